@@ -1,0 +1,30 @@
+// The option flags of a run. Set by the command line and by keys (app/); read by the listings
+// (decode/, bbs/), which also switch DISPLAY_COMMAND off. The flag words hold ON/OFF or YES/NO.
+#pragma once
+
+#include <cstdint>
+
+namespace klarven {
+
+constexpr int16_t ON  = 1;
+constexpr int16_t OFF = 0;
+constexpr int16_t YES = 1;
+constexpr int16_t NO  = 0;
+
+struct Options {
+    int16_t DELAY_MODE      = OFF;
+    uint16_t DELAY          = 0;     // milliseconds
+    int16_t STEP_MODE       = OFF;
+    int16_t DISPLAY_COMMAND = OFF;
+    int16_t COMMAND_ONLY    = OFF;
+    int16_t OUT_TO_FILE     = OFF;
+    int16_t EGAVGA_MODE     = OFF;
+    int16_t SKIP            = NO;
+    int16_t PNG_EXPORT      = OFF;   // "/png": draw on the framebuffer alone and write a PNG
+    void reset() { *this = Options{}; }
+};
+extern Options opt;
+
+inline int16_t toggle(int16_t flag) { return flag == ON ? OFF : ON; }
+
+} // namespace klarven

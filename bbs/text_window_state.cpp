@@ -1,0 +1,7 @@
+#include "bbs/text_window.h"
+
+namespace klarven {
+
+TextWindow tw;
+
+} // namespace klarven

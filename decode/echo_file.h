@@ -1,0 +1,28 @@
+// The echo file `outfile`: a text stream in which every LF written is stored as CR LF (so the
+// listing's "\n\r" becomes 0D 0A 0D); all other bytes, code page 437 and TAB included, are
+// stored unchanged. Write errors are ignored: a failing echo file never stops the listing.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace klarven {
+
+class EchoFile {
+public:
+    bool open(const char* path);   // creates or truncates; false when it cannot be created
+    void open_memory();            // tests and benchmarks: keep the bytes in memory()
+    void close();
+    bool is_open() const { return file_ != nullptr || in_memory_; }
+    int printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void write(const char* text);
+    const std::string& memory() const { return memory_; }
+
+private:
+    void put(const char* bytes, size_t n);
+    FILE* file_     = nullptr;
+    bool in_memory_ = false;
+    std::string memory_;
+};
+
+} // namespace klarven

@@ -1,0 +1,31 @@
+// The command-only listing of RIP commands, and what all four listings share.
+#pragma once
+
+#include <cstdint>
+
+#include "decode/echo_file.h"
+
+namespace klarven {
+
+// Shared by the RIP listing and the ANSI, WildCat! and text listings (bbs/). `outfile` is
+// opened and closed by the driver (app/).
+struct ListingState {
+    int16_t FIRST_TIME = 1;   // the heading is still due
+    EchoFile outfile;
+    void reset()
+    {
+        FIRST_TIME = 1;
+        outfile.close();
+    }
+};
+extern ListingState listing;
+
+void PLAIN_RIP_ENGLISH();                 // lists the RIP command in cmd.command
+const char* megacolor(int16_t value);     // "Black" .. "White", "Color - " for others
+
+// The steps every listing starts with: DISPLAY_COMMAND off, and the heading once per run.
+void listing_begin();
+// The separator: 77 '=' characters.
+const char* listing_separator();
+
+} // namespace klarven

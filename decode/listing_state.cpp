@@ -1,0 +1,7 @@
+#include "decode/listing.h"
+
+namespace klarven {
+
+ListingState listing;
+
+} // namespace klarven

@@ -1,0 +1,81 @@
+// The text console, keyboard and timer: the conio-style operations the program calls.
+//
+// Output goes to one of three places. On a terminal: colours as ANSI colour codes, cursor
+// operations as terminal sequences, code page 437 bytes as their Unicode characters and control
+// bytes as their PC glyphs, so nothing from a screen file can steer the user's terminal. To a
+// pipe or file: plain text, "\n\r" written as one "\n", no colour codes, clrscr writes nothing,
+// a move along the same row pads with spaces. To memory (tests): the bytes exactly as the
+// program wrote them, each with its text colour. While the graphics device is open, console
+// text is drawn in 8 x 14 cells over the picture instead, as on the PC.
+//
+// Either way the console keeps its own model of the cursor, so wherex() and wherey() are right.
+// Coordinates are 1-based: column 1, row 1 at the top left.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace klarven {
+
+enum class ConsoleMode { Terminal, Plain, Memory };
+
+// Chooses the output: Terminal when standard output is a terminal, Plain otherwise. Called by
+// the driver at start; tests call console_init(ConsoleMode::Memory).
+void console_init();
+void console_init(ConsoleMode mode);
+ConsoleMode console_mode();
+
+void clrscr();                          // console cleared, cursor at 1,1
+void textcolor(int color);              // low four bits the colour, bit 7 blink; background kept
+void textbackground(int color);
+int cprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+int cputs(const char* text);
+// `printf` of the program: to standard output at the cursor, each LF sent as CR LF.
+int stdout_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void gotoxy(int column, int row);
+int wherex();
+int wherey();
+void clreol();
+constexpr int C80   = 3;
+constexpr int C4350 = 64;
+void textmode(int mode);                // 3: 80 x 25; 64: 43/50 lines
+int console_rows();                     // rows of the current text mode
+
+// What the console received in Memory mode. colors[i] is the text colour (0..15, +128 for
+// blink) in force when bytes[i] was written with cprintf/cputs, and -1 for stdout_printf text.
+struct ConsoleCapture {
+    std::string bytes;
+    std::vector<int16_t> colors;
+    void clear()
+    {
+        bytes.clear();
+        colors.clear();
+    }
+};
+ConsoleCapture& console_capture();
+
+// ---- keyboard ----
+// In graphics mode keys come from the window; otherwise from the terminal (non-echoing, not
+// line by line, restored on every way out). When standard input is not a terminal its bytes
+// are the keys, and at its end getch() returns Esc (27) while kbhit() reports no key.
+
+int kbhit();            // non-zero when a key is waiting; it stays waiting
+int getch();            // waits for a key: its character code; 0 first for a key without one
+int bioskey_read();     // waits for a key and removes it: its PC scan code
+
+// Puts a key into the queue: character code and PC scan code (tests, the window).
+void keyboard_push(int character, int scancode);
+void keyboard_clear();
+// Keys come only from the queue (tests): no terminal or standard input is read.
+void keyboard_use_queue_only(bool on);
+
+// ---- time and exit ----
+
+void delay(unsigned ms);            // keeps the window alive while waiting
+void sleep_seconds(unsigned seconds);
+
+// Ends the program with `code`: restores the terminal, closes the window, flushes streams.
+[[noreturn]] void exit_program(int code);
+
+} // namespace klarven

@@ -1,0 +1,15 @@
+// Writes the framebuffer as a 640 x 350, 4-bit indexed PNG with its current 16-colour palette.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace klarven {
+
+// False, with `error` set, when the file cannot be written.
+bool write_png(const char* path, std::string& error);
+// The same PNG into memory (tests, benchmarks).
+bool encode_png(std::vector<uint8_t>& out, std::string& error);
+
+} // namespace klarven

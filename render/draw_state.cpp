@@ -1,0 +1,10 @@
+#include "render/draw_state.h"
+
+namespace klarven {
+
+DrawState draw;
+ButtonStyle button;
+RenderBuffers buffers;
+Clipboard clipboard;
+
+} // namespace klarven

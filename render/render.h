@@ -1,0 +1,25 @@
+// The RIP renderer: executes RIP commands from cmd.command on the graphics device.
+#pragma once
+
+#include <cstdint>
+
+namespace klarven {
+
+// Executes the RIP command in cmd.command; always 1. Unknown commands leave no trace.
+int16_t process_rip_command();
+
+// Handlers the dispatcher calls; each reads cmd.command.
+void show_text_box();        // RIP_TEXT_WINDOW
+void RIP_LINE_STYLE();
+void RIP_BUTTON_STYLE();     // also called by the button-style listing
+void RIP_BUTTON();
+void RIP_GET_IMAGE();
+void RIP_PUT_IMAGE();
+void RIP_LOAD_ICON();
+void RIP_BEZIER_CURVE();
+
+// The directory in which icon files are looked up (the directory of the screen file being
+// shown); "" for the current directory. Set by the driver for every file.
+void set_icon_directory(const char* directory);
+
+} // namespace klarven

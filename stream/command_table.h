@@ -1,0 +1,52 @@
+// The one table of RIP commands: letters, symbol names and parameter layouts, used by the
+// renderer (render/) and by the command-only listing (decode/) alike.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace klarven {
+
+enum class RipId : uint8_t {
+    // level 0
+    RIP_NO_MORE, RIP_RESET_WINDOW, RIP_LINE_STYLE, RIP_ERASE_EOL, RIP_TEXT_XY, RIP_ARC, RIP_BAR,
+    RIP_CIRCLE, RIP_FILL, RIP_HOME, RIP_PIE_SLICE, RIP_LINE, RIP_OVAL, RIP_POLYGON,
+    RIP_SET_PALETTE, RIP_RECTANGLE, RIP_FILL_STYLE, RIP_TEXT, RIP_WRITE_MODE, RIP_PIXEL,
+    RIP_FONT_STYLE, RIP_BEZIER, RIP_ONE_PALETTE, RIP_COLOR, RIP_GOTOXY, RIP_OVAL_PIE_SLICE,
+    RIP_MOVE, RIP_FILLED_OVAL, RIP_FILL_POLY, RIP_FILL_PATTERN, RIP_VIEWPORT, RIP_TEXT_WINDOW,
+    // level 1
+    RIP_BUTTON_STYLE, RIP_GET_IMAGE, RIP_LOAD_ICON, RIP_KILL_MOUSE_FIELDS, RIP_MOUSE,
+    RIP_PUT_IMAGE, RIP_BUTTON,
+};
+
+// One field of a command: its name, its first position in the command text and its width in
+// MegaNum digits; width 0 marks a text field that runs to the end of the command.
+struct RipParam {
+    const char* name;
+    int16_t pos;
+    int16_t width;
+};
+
+struct RipCommandInfo {
+    RipId id;
+    int8_t level;                    // 0 or 1
+    char letter;                     // the identifying letter (position 0, or 1 at level 1)
+    const char* symbol;              // the name shown in the listing, e.g. "RIP_LINE"
+    std::span<const RipParam> params;   // in command order; polygons list only `npoints`
+};
+
+// The command in `command` (a RIP command text, NUL-terminated), or nullptr when the table does
+// not know it (unknown letter, a level other than 0 or 1, an empty text).
+const RipCommandInfo* rip_identify(const char* command);
+
+// Every entry: the 32 level-0 commands first, then the 7 of level 1.
+std::span<const RipCommandInfo> rip_commands();
+
+// mega() of a numeric field of the command in cmd.command.
+int16_t rip_arg(const RipParam& param);
+
+// Positions of the coordinates of polygon vertex k (counted from 0): x at 4k + 3, y at 4k + 5.
+constexpr int16_t rip_poly_x_pos(int k) { return static_cast<int16_t>(4 * k + 3); }
+constexpr int16_t rip_poly_y_pos(int k) { return static_cast<int16_t>(4 * k + 5); }
+
+} // namespace klarven

@@ -1,0 +1,83 @@
+// A fixture that puts every state record back to its start value and brings up only what a
+// test needs: the headless graphics device (no window), the console into memory and a keyboard
+// fed by the test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "app/driver_state.h"
+#include "app/options.h"
+#include "bbs/text_window.h"
+#include "decode/listing.h"
+#include "device/console.h"
+#include "device/graphics.h"
+#include "device/presenter.h"
+#include "render/draw_state.h"
+#include "stream/command_state.h"
+#include "stream/input.h"
+
+namespace klarven::test {
+
+inline void reset_all_state()
+{
+    cmd.reset();
+    ripfile.close();
+    draw.reset();
+    button.reset();
+    buffers.reset();
+    clipboard.reset();
+    tw.reset();
+    listing.reset();
+    opt.reset();
+    drv.reset();
+}
+
+// Opens the headless device as graphics start-up does for a file.
+inline void open_headless_graphics()
+{
+    set_presenter(nullptr);
+    int driver = DETECT, mode = 0;
+    initgraph(&driver, &mode, "");
+    setgraphmode(EGAHI);
+}
+
+class KlarvenTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        reset_all_state();
+        console_init(ConsoleMode::Memory);
+        console_capture().clear();
+        keyboard_use_queue_only(true);
+        keyboard_clear();
+    }
+    void TearDown() override
+    {
+        closegraph();
+        reset_all_state();
+    }
+
+    // Puts a command text into the buffer as the reader would.
+    static void set_command(const char* text)
+    {
+        cmd.reset();
+        size_t n = 0;
+        for (; text[n] != '\0' && n < kCommandMax; ++n) {
+            cmd.command[n] = text[n];
+        }
+        cmd.index = static_cast<int16_t>(n);
+    }
+};
+
+// A KlarvenTest with the graphics device open.
+class GraphicsTest : public KlarvenTest {
+protected:
+    void SetUp() override
+    {
+        KlarvenTest::SetUp();
+        open_headless_graphics();
+    }
+    static int pixel(int x, int y) { return framebuffer().pixels[y][x]; }
+};
+
+} // namespace klarven::test
