@@ -1,0 +1,76 @@
+// What every listing shares: the entry steps, the one-time heading, the separator and the
+// colour names.
+#include "decode/listing.h"
+
+#include "app/driver_state.h"
+#include "app/options.h"
+#include "app/screens.h"
+#include "device/console.h"
+
+namespace klarven {
+
+namespace {
+
+constexpr char kSeparator[] =
+    "=============================================================================";
+static_assert(sizeof kSeparator - 1 == 77);
+
+constexpr const char* kColorNames[16] = {
+    "Black", "Blue", "Green", "Cyan", "Red", "Magenta", "Brown", "Light Gray",
+    "Dark Gray", "Light Blue", "Light Green", "Light Cyan", "Light Red", "Light Magenta",
+    "Yellow", "White",
+};
+
+// The file name is shown in upper case, and the driver's own copy is changed with it.
+void upper_case_file_name()
+{
+    for (char& c : drv.file) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+}
+
+void print_heading()
+{
+    upper_case_file_name();
+    const char* name = drv.file.c_str();
+    if (opt.OUT_TO_FILE != OFF) {
+        listing.outfile.printf("KLARVEN v%s - command listing; lines end in CR LF CR\n", ver);
+        listing.outfile.printf("%s\n\r", kSeparator);
+        listing.outfile.printf("                     Klarven v%s - COMMAND ONLY option\n\r", ver);
+        listing.outfile.printf("                        decoding filename: %s\n\r", name);
+        listing.outfile.printf("%s\n\r", kSeparator);
+    }
+    // The cleared screen also takes away the type line the driver printed just before.
+    textbackground(0);
+    clrscr();
+    textcolor(15);
+    cprintf("                     Klarven v%s - COMMAND ONLY option\n\r", ver);
+    cprintf("                        decoding filename: %s\n\r", name);
+    textcolor(4);
+    cprintf("%s\n\r", kSeparator);
+}
+
+} // namespace
+
+const char* listing_separator() { return kSeparator; }
+
+const char* megacolor(int16_t value)
+{
+    if (value < 0 || value > 15) {
+        return "Color - ";
+    }
+    return kColorNames[value];
+}
+
+void listing_begin()
+{
+    opt.DISPLAY_COMMAND = OFF;
+    if (listing.FIRST_TIME != OFF) {
+        print_heading();
+        listing.FIRST_TIME = OFF;
+    }
+}
+
+} // namespace klarven
