@@ -1,0 +1,78 @@
+// MegaNum parameters and 16-bit decimal numbers.
+//
+// A MegaNum is a fixed-width group of base-36 digits ('0'-'9', then upper-case 'A'-'Z') at a
+// fixed position of the command buffer. Anything that is not such a digit counts as 0, which
+// is what makes short commands safe to read: the buffer is all zero after the command's text,
+// so a field that lies past the text simply reads as 0. Positions outside the buffer itself
+// are never touched and read as 0 as well.
+#include "stream/meganum.h"
+
+#include "stream/command_state.h"
+
+namespace klarven {
+
+int16_t meg_convert(int16_t c)
+{
+    if (c >= '0' && c <= '9') {
+        return static_cast<int16_t>(c - '0');
+    }
+    if (c >= 'A' && c <= 'Z') {
+        return static_cast<int16_t>(c - 'A' + 10);
+    }
+    return 0;
+}
+
+namespace {
+
+// The digit value at `position` of the command buffer; 0 outside the buffer.
+int32_t digit_at(int32_t position)
+{
+    if (position < 0 || position >= kCommandSize) {
+        return 0;
+    }
+    return meg_convert(static_cast<unsigned char>(cmd.command[position]));
+}
+
+} // namespace
+
+int16_t mega(int16_t position, int16_t width)
+{
+    if (width < 1 || width > 4) {
+        return 99;
+    }
+    // Four digits reach 36^4 - 1, which needs more than 16 bits: accumulate in 32 bits and
+    // keep the low 16, read as a signed number.
+    int32_t value = 0;
+    for (int32_t i = 0; i < width; ++i) {
+        value = value * 36 + digit_at(static_cast<int32_t>(position) + i);
+    }
+    return static_cast<int16_t>(static_cast<uint16_t>(value & 0xFFFF));
+}
+
+int16_t atoi(const char* text)
+{
+    if (text == nullptr) {
+        return 0;
+    }
+    const char* p = text;
+    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\v' || *p == '\f' || *p == '\r') {
+        ++p;
+    }
+    bool negative = false;
+    if (*p == '+' || *p == '-') {
+        negative = *p == '-';
+        ++p;
+    }
+    // Unsigned 16-bit arithmetic wraps, so a long run of digits keeps exactly the low 16 bits
+    // of its value without ever overflowing.
+    uint16_t value = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        value = static_cast<uint16_t>(value * 10u + static_cast<unsigned>(*p - '0'));
+    }
+    if (negative) {
+        value = static_cast<uint16_t>(0u - value);
+    }
+    return static_cast<int16_t>(value);
+}
+
+} // namespace klarven
