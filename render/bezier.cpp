@@ -1,0 +1,62 @@
+// RIP_BEZIER: a cubic Bezier curve through four control points as a chain of lines.
+//
+// The stepping is done exactly as the screens were drawn when they were made: the curve
+// parameter t and its step are single-precision numbers, so the number of points depends on
+// how t accumulates (for some step counts t lands exactly on 1.0, for others just below it or
+// one step short). Each point is computed in extended precision where the compiler has it,
+// rounded to single precision and truncated toward zero. The last line always goes to P4.
+#include "render/private/bezier.h"
+
+#include "device/graphics.h"
+#include "render/private/rip_args.h"
+#include "render/render.h"
+
+namespace klarven {
+
+namespace {
+
+int curve_coordinate(long double p1, long double p2, long double p3, long double p4, float t)
+{
+    const long double tt = t;
+    const long double u = 1.0L - tt;
+    const long double value = p1 * ((u * u) * u) + p2 * ((u * u) * (3 * tt)) +
+                              p3 * (((tt * tt) * 3) * u) + p4 * ((tt * tt) * tt);
+    return static_cast<int>(static_cast<float>(value));
+}
+
+} // namespace
+
+std::vector<CurvePoint> bezier_points(const int x[4], const int y[4], int count)
+{
+    std::vector<CurvePoint> points;
+    // A step count of 0 has no step: the curve is the single line to P4.
+    if (count > 0) {
+        const float step = 1.0f / static_cast<float>(count);
+        points.reserve(static_cast<size_t>(count) + 2);
+        // The step is at least 1/1295, far above the spacing of floats near 1, so t passes
+        // 1.0 after about `count` steps.
+        for (float t = 0.0f; t <= 1.0f; t += step) {
+            points.push_back({curve_coordinate(x[0], x[1], x[2], x[3], t),
+                              curve_coordinate(y[0], y[1], y[2], y[3], t)});
+        }
+    }
+    points.push_back({x[3], y[3]});
+    return points;
+}
+
+void RIP_BEZIER_CURVE()
+{
+    const RipCommandInfo& info = rip_info(RipId::RIP_BEZIER);
+    int x[4], y[4];
+    for (size_t k = 0; k < 4; ++k) {
+        x[k] = rip_arg_at(info, 2 * k);
+        y[k] = rip_arg_at(info, 2 * k + 1);
+    }
+    const int count = rip_arg_at(info, 8);
+    moveto(x[0], y[0]);
+    for (const CurvePoint& p : bezier_points(x, y, count)) {
+        lineto(p.x, p.y);
+    }
+}
+
+} // namespace klarven

@@ -1,0 +1,229 @@
+// The clipboard and icon files: RIP_GET_IMAGE saves a screen rectangle into the one image
+// block `clipboard.image`, RIP_PUT_IMAGE draws it back, RIP_LOAD_ICON reads an icon file (one
+// image block) into it and draws it, or draws a placeholder frame when the file cannot be had.
+//
+// The clipboard holds exactly the bytes that were saved or read, and the device is always
+// given that size, so a block whose header claims more than it holds draws only what is there.
+// Icon names come from the screen file, that is from whoever sent it: they are opened only as
+// plain file names inside the icon directory.
+#include <cctype>
+#include <cstring>
+#include <string>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "device/graphics.h"
+#include "render/draw_state.h"
+#include "render/private/rip_args.h"
+#include "render/render.h"
+#include "stream/command_state.h"
+
+namespace klarven {
+
+namespace {
+
+// Image blocks stay below 64 KB; the device reports 0xFFFF for any larger rectangle.
+constexpr unsigned kBlockLimit = 0xFFFF;
+
+std::string icon_directory;
+
+// A name that can only mean a file of the icon directory itself.
+bool plain_file_name(const std::string& name)
+{
+    if (name.empty() || name == "." || name == "..") {
+        return false;
+    }
+    return name.find_first_of("/\\") == std::string::npos;
+}
+
+std::string in_icon_directory(const std::string& name)
+{
+    if (icon_directory.empty()) {
+        return name;
+    }
+    std::string path = icon_directory;
+    if (path.back() != '/') {
+        path += '/';
+    }
+    return path + name;
+}
+
+bool same_name_ignoring_case(const char* a, const char* b)
+{
+    for (; *a != '\0' && *b != '\0'; ++a, ++b) {
+        if (std::tolower(static_cast<unsigned char>(*a)) !=
+            std::tolower(static_cast<unsigned char>(*b))) {
+            return false;
+        }
+    }
+    return *a == *b;
+}
+
+// Opens a regular file for reading; -1 for anything else. O_NONBLOCK keeps a FIFO from
+// stalling the open; it means nothing for a regular file.
+int open_regular(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// The icon file `name` of the icon directory; when the exact name is missing, an entry whose
+// name differs only in case (icon archives come in upper case: STAR.ICN for "STAR").
+int open_icon(const std::string& name)
+{
+    int fd = open_regular(in_icon_directory(name));
+    if (fd >= 0) {
+        return fd;
+    }
+    DIR* dir = ::opendir(icon_directory.empty() ? "." : icon_directory.c_str());
+    if (dir == nullptr) {
+        return -1;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        if (same_name_ignoring_case(entry->d_name, name.c_str())) {
+            fd = open_regular(in_icon_directory(entry->d_name));
+            if (fd >= 0) {
+                break;
+            }
+        }
+    }
+    ::closedir(dir);
+    return fd;
+}
+
+// Reads up to `size` bytes from the start of the file; the count read.
+size_t read_up_to(int fd, uint8_t* out, size_t size)
+{
+    size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::pread(fd, out + got, size - got, static_cast<off_t>(got));
+        if (n <= 0) {
+            break;
+        }
+        got += static_cast<size_t>(n);
+    }
+    return got;
+}
+
+// Reads the icon block into the clipboard and draws it. The header's width and height give
+// the block's size; the file may hold less, and then the clipboard holds what it has.
+void load_icon(int fd, int x, int y, int mode)
+{
+    uint8_t header[4] = {};
+    read_up_to(fd, header, sizeof header);
+    const int w = header[0] + 256 * header[1];
+    const int h = header[2] + 256 * header[3];
+    unsigned size = imagesize(0, 0, w, h);
+    if (size > kBlockLimit) {
+        size = kBlockLimit;
+    }
+    clipboard.image.clear();
+    clipboard.image.shrink_to_fit();
+    clipboard.image.resize(size);
+    clipboard.image.resize(read_up_to(fd, clipboard.image.data(), size));
+    if (!clipboard.image.empty()) {
+        putimage(x, y, clipboard.image.data(), clipboard.image.size(), mode);
+    }
+}
+
+// A dotted frame with the icon's name in it, where the icon would have gone.
+void placeholder(int x, int y, const char* name)
+{
+    setcolor(12);
+    setlinestyle(1, 0, 1);
+    rectangle(x, y, x + 70, y + 25);
+    settextjustify(1, 1);
+    settextstyle(2, 0, 0);
+    setcolor(15);
+    outtextxy(x + 35, y + 12, name);
+
+    settextstyle(draw.text_font, draw.text_direction, draw.text_size);
+    settextjustify(draw.text_justify_horiz, draw.text_justify_vert);
+    setcolor(draw.color);
+    setlinestyle(draw.linestyle, draw.upattern, draw.thickness);
+}
+
+} // namespace
+
+void set_icon_directory(const char* directory)
+{
+    icon_directory = directory != nullptr ? directory : "";
+}
+
+void RIP_GET_IMAGE()
+{
+    const RipCommandInfo& info = rip_info(RipId::RIP_GET_IMAGE);
+    const int x0 = rip_arg_at(info, 0);
+    const int y0 = rip_arg_at(info, 1);
+    const int x1 = rip_arg_at(info, 2);
+    const int y1 = rip_arg_at(info, 3);
+    const unsigned size = imagesize(x0, y0, x1, y1);
+    if (size == 0 || size >= kBlockLimit) {
+        return;   // a block this size cannot be held: the old one stays
+    }
+    clipboard.image.clear();
+    clipboard.image.shrink_to_fit();
+    clipboard.image.resize(size);
+    getimage(x0, y0, x1, y1, clipboard.image.data(), clipboard.image.size());
+}
+
+void RIP_PUT_IMAGE()
+{
+    const RipCommandInfo& info = rip_info(RipId::RIP_PUT_IMAGE);
+    if (clipboard.image.empty()) {
+        return;   // nothing captured or loaded yet
+    }
+    putimage(rip_arg_at(info, 0), rip_arg_at(info, 1), clipboard.image.data(),
+             clipboard.image.size(), rip_arg_at(info, 2));
+}
+
+void RIP_LOAD_ICON()
+{
+    const RipCommandInfo& info = rip_info(RipId::RIP_LOAD_ICON);
+    const int x = rip_arg_at(info, 0);
+    const int y = rip_arg_at(info, 1);
+    const int mode = rip_arg_at(info, 2);
+
+    // The name starts after the parameters and any '+' there, and ends at the next '+'. The
+    // '+' written into the reserved field ends the parameter part in the buffer.
+    char* name = rip_text_at(info, 5);
+    if (name > cmd.command) {
+        name[-1] = '+';
+    }
+    while (*name == '+') {
+        ++name;
+    }
+    if (char* end = std::strchr(name, '+'); end != nullptr) {
+        *end = '\0';
+    }
+    std::string file = name;
+    if (file.find('.') == std::string::npos) {
+        file += ".icn";
+        // The buffer shows the name as tried, as far as it fits before the buffer's last NUL.
+        const size_t at = static_cast<size_t>(name - cmd.command) + std::strlen(name);
+        if (at + 4 < static_cast<size_t>(kCommandMax)) {
+            std::memcpy(cmd.command + at, ".icn", 5);
+        }
+    }
+
+    const int fd = plain_file_name(name) ? open_icon(file) : -1;
+    if (fd < 0) {
+        placeholder(x, y, file.c_str());
+        return;
+    }
+    load_icon(fd, x, y, mode);
+    ::close(fd);
+}
+
+} // namespace klarven
