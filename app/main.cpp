@@ -1,6 +1,9 @@
 #include "app/driver.h"
+#include "device/console.h"
 
 int main(int argc, char** argv)
 {
-    return klarven::klarven_main(argc, argv);
+    klarven::console_init();
+    // exit_program puts the terminal and the window back on every way out, this one included.
+    klarven::exit_program(klarven::klarven_main(argc, argv));
 }

@@ -1,0 +1,142 @@
+// Graphics start-up, the usage screen and the per-file teardown with its banner.
+#include "app/screens.h"
+
+#include "app/driver.h"
+#include "app/options.h"
+#include "bbs/text_window.h"
+#include "decode/listing.h"
+#include "device/console.h"
+#include "device/graphics.h"
+#include "stream/input.h"
+
+namespace klarven {
+
+const char* const ver = "3.01";
+
+namespace {
+
+// Detected on the first start-up and handed back by the device, so later files open the same
+// adapter without detecting again.
+int gdriver   = DETECT;
+int gmode     = 0;
+int errorcode = grOk;
+
+struct UsageLine {
+    int color;
+    const char* text;
+};
+
+// Everything after the error line. The wildcard line starts with 19 spaces and a corner and
+// two strokes in code page 437.
+const UsageLine kUsage[] = {
+    {14, "SYNTAX:\n\r"},
+    {11, "       KLARVEN <filename> <options>\n\r"},
+    {3, "                   \xC0\xC4\xC4 wildcards (*.RIP, D*, C????.RIP) are O.K.\n\r"},
+    {14, "Command Line Options:\n\r"},
+    {3, "       /d nnn   Delay for nnn milliseconds between commands\n\r"},
+    {3, "       /s       Step mode / hit key to step thru commands\n\r"},
+    {3, "       /c       Show commands at the bottom of the screen\n\r"},
+    {3, "       /o       Show commands only\n\r"},
+    {3, "       /ega     Set display to 43/50 line / use with /o\n\r"},
+    {3, "       /of      Echos the screen output to filename.TXT\n\r"},
+    {3, "       /png     Convert each file to a PNG picture, no window\n\r"},
+    {14, "During program execution:\n\r"},
+    {3, "       p        pauses execution until a key is pressed\n\r"},
+    {3, "       <ESC>    aborts operation\n\r"},
+    {3, "       c        toggles the show command option\n\r"},
+    {3, "       <SPACE>  displays next file\n\r"},
+    {3, "       Any other key displays file name.\n\r"},
+    {14, "Example:\n\r"},
+    {3, "       KLARVEN filename.rip /d 500 /c\n\r"},
+    {3, "       KLARVEN filename /d 1000 /o\n\r"},
+    {3, "       KLARVEN *.RIP\n\r"},
+};
+
+// Reports a failed start-up call and the way out, as the PC program did before it halted.
+void graphics_error(int code)
+{
+    stdout_printf("Graphics error: %s\n", grapherrormsg(code));
+    stdout_printf("Press any key to halt:");
+}
+
+} // namespace
+
+void usage_screen(bool with_error_line)
+{
+    clrscr();
+    textcolor(15);
+    cprintf("KLARVEN v%s\n\r", ver);
+    gotoxy(1, 3);
+    if (with_error_line) {
+        textcolor(12);
+        cputs("NO FILENAME SPECIFIED or FILE NOT FOUND\n\r");
+    }
+    for (const UsageLine& line : kUsage) {
+        textcolor(line.color);
+        cputs(line.text);
+    }
+    textcolor(7);
+}
+
+void ERROR_MESSAGE()
+{
+    usage_screen(true);
+}
+
+void GET_GRAPHIC()
+{
+    const int results[] = {
+        registerfarbgidriver(BgiDriverId::EgaVga),
+        registerbgifont(BgiFontId::SansSerif),
+        registerfarbgifont(BgiFontId::Gothic),
+        registerbgifont(BgiFontId::Small),
+        registerbgifont(BgiFontId::Triplex),
+    };
+    for (int result : results) {
+        errorcode = result;
+        if (errorcode < 0) {
+            graphics_error(errorcode);
+            getch();
+            exit_program(1);
+        }
+    }
+
+    initgraph(&gdriver, &gmode, "");
+    errorcode = graphresult();
+    if (errorcode != grOk) {
+        graphics_error(errorcode);
+        sleep_seconds(2);
+        exit_program(97);
+    }
+    setgraphmode(EGAHI);
+
+    tw.TEXT_X = 8;
+    tw.TEXT_Y = 8;
+    tw.TX1    = 1;
+    tw.TY1    = 1;
+    tw.TX2    = 639;
+    tw.TY2    = 349;
+    tw.CPX    = 0;
+    tw.CPY    = 0;
+}
+
+void BAIL_OUT()
+{
+    ripfile.close();
+    if (opt.OUT_TO_FILE) {
+        listing.outfile.close();
+    }
+    closegraph();
+    // A batch conversion prints one line per picture instead of a banner per file.
+    if (opt.PNG_EXPORT && !opt.COMMAND_ONLY) {
+        return;
+    }
+    textcolor(7);
+    textmode(C80);
+    clrscr();
+    cputs("\n\r KLARVEN v");
+    cputs(ver);
+    cputs("\n\r");
+}
+
+} // namespace klarven

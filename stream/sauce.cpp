@@ -1,0 +1,66 @@
+#include "stream/sauce.h"
+
+#include <cstring>
+
+namespace klarven {
+
+namespace {
+
+constexpr size_t kTitleAt    = 7;
+constexpr size_t kTitleLen   = 35;
+constexpr size_t kAuthorAt   = 42;
+constexpr size_t kAuthorLen  = 20;
+constexpr size_t kGroupAt    = 62;
+constexpr size_t kGroupLen   = 20;
+constexpr size_t kCommentsAt = 104;
+constexpr uint8_t kEndOfFile = 0x1A;
+
+// A fixed-width text field, made safe for a window title: padding dropped, and only printable
+// ASCII kept as it is (the fields are in code page 437 and may hold anything).
+std::string field(const uint8_t* record, size_t at, size_t len)
+{
+    size_t n = len;
+    while (n > 0 && (record[at + n - 1] == ' ' || record[at + n - 1] == 0)) {
+        --n;
+    }
+    std::string text;
+    text.reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+        uint8_t c = record[at + i];
+        text += (c >= 0x20 && c < 0x7F) ? static_cast<char>(c) : '?';
+    }
+    return text;
+}
+
+} // namespace
+
+bool sauce_parse(const uint8_t* data, size_t size, SauceRecord& out)
+{
+    if (data == nullptr || size < kSauceRecordSize) {
+        return false;
+    }
+    const uint8_t* record = data + size - kSauceRecordSize;
+    if (std::memcmp(record, "SAUCE00", 7) != 0) {
+        return false;
+    }
+    size_t start    = size - kSauceRecordSize;
+    const int count = record[kCommentsAt];
+    if (count > 0) {
+        const size_t block = 5 + kSauceCommentLine * static_cast<size_t>(count);
+        if (block > start || std::memcmp(data + start - block, "COMNT", 5) != 0) {
+            return false;
+        }
+        start -= block;
+    }
+    if (start > 0 && data[start - 1] == kEndOfFile) {
+        --start;
+    }
+    out.title     = field(record, kTitleAt, kTitleLen);
+    out.author    = field(record, kAuthorAt, kAuthorLen);
+    out.group     = field(record, kGroupAt, kGroupLen);
+    out.comments  = count;
+    out.data_size = start;
+    return true;
+}
+
+} // namespace klarven

@@ -1,0 +1,33 @@
+// Trailing SAUCE records: the 128-byte metadata block that many screen files carry after their
+// picture, optionally preceded by a comment block and by the end-of-file byte 1Ah.
+//
+// Layout of the record (offsets from its first byte): "SAUCE" 0, version "00" 5, title 7 (35),
+// author 42 (20), group 62 (20), date 82 (8), file size 90 (4, little-endian), data type 94,
+// file type 95, tinfo1-4 96 (2 each), comment count 104, flags 105, tinfo string 106 (22).
+// The comment block, when the count is not 0, sits right before the record: "COMNT" and then
+// 64 bytes per comment line.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace klarven {
+
+constexpr size_t kSauceRecordSize = 128;
+constexpr size_t kSauceCommentLine = 64;
+
+struct SauceRecord {
+    std::string title;     // trailing spaces and NULs removed; bytes outside 20h-7Eh become '?'
+    std::string author;
+    std::string group;
+    int comments = 0;      // comment lines in the block before the record
+    size_t data_size = 0;  // bytes before the 1Ah / comment block / record: the screen itself
+};
+
+// True when `data` ends with a well-formed SAUCE record ("SAUCE00" at the start of the last
+// 128 bytes, and a comment block that fits and begins with "COMNT" when the count asks for
+// one); `out` then describes it. False for anything that only resembles a record.
+bool sauce_parse(const uint8_t* data, size_t size, SauceRecord& out);
+
+} // namespace klarven
