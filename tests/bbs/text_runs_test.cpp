@@ -1,0 +1,187 @@
+// Text runs in the text window: cells, cursor, clipping and the device state put back.
+#include <cstring>
+#include <string>
+
+#include "bbs/bbs.h"
+#include "tests/test_fixture.h"
+
+namespace klarven::test {
+namespace {
+
+constexpr char kFullBlock = static_cast<char>(219);   // every glyph pixel set
+
+class TextRunTest : public GraphicsTest {
+protected:
+    void SetUp() override
+    {
+        GraphicsTest::SetUp();
+        // The window as graphics start-up leaves it.
+        tw.TX1 = 1;
+        tw.TY1 = 1;
+        tw.TX2 = 639;
+        tw.TY2 = 349;
+        tw.TEXT_X = 8;
+        tw.TEXT_Y = 8;
+        setcolor(15);
+    }
+    static void run(const char* text, int length = -1)
+    {
+        cmd.reset();
+        const int n = length < 0 ? static_cast<int>(std::strlen(text)) : length;
+        std::memcpy(cmd.command, text, static_cast<size_t>(n));
+        cmd.index = static_cast<int16_t>(n);
+        process_txt_command();
+    }
+    // Pixels of the screen rectangle that are not `background` (the glyph's pixels), or -1
+    // when some pixel is neither `background` nor `glyph`.
+    static int glyph_pixels(int left, int top, int w, int h, int background, int glyph)
+    {
+        int count = 0;
+        for (int y = top; y < top + h; ++y) {
+            for (int x = left; x < left + w; ++x) {
+                const int p = pixel(x, y);
+                if (p == glyph) {
+                    ++count;
+                } else if (p != background) {
+                    return -1;
+                }
+            }
+        }
+        return count;
+    }
+};
+
+TEST_F(TextRunTest, TwoLettersFillTwoOpaqueCellsAndAdvanceTheCursor)
+{
+    tw.bkcolor = 1;
+    run("AB");
+    EXPECT_EQ(tw.CPX, 16);
+    EXPECT_EQ(tw.CPY, 0);
+    // Cells at window x 0 and 8, i.e. screen x 1 and 9: blue background, white glyph.
+    EXPECT_GT(glyph_pixels(1, 1, 8, 8, 1, 15), 0);
+    EXPECT_GT(glyph_pixels(9, 1, 8, 8, 1, 15), 0);
+    EXPECT_EQ(glyph_pixels(17, 1, 8, 8, 0, 15), 0);   // nothing beyond the second cell
+    EXPECT_EQ(pixel(0, 1), 0);                          // nothing left of the window
+}
+
+TEST_F(TextRunTest, PutsBackViewportFillAndTextStyleButLeavesLeftTopJustification)
+{
+    setviewport(10, 20, 300, 200, 0);
+    setfillstyle(5, 3);
+    settextjustify(1, 0);
+    draw.text_font = 2;
+    draw.text_direction = 1;
+    draw.text_size = 4;
+    run("X");
+
+    viewporttype view;
+    getviewsettings(&view);
+    EXPECT_EQ(view.left, 10);
+    EXPECT_EQ(view.top, 20);
+    EXPECT_EQ(view.right, 300);
+    EXPECT_EQ(view.bottom, 200);
+    EXPECT_EQ(view.clip, 0);
+    fillsettingstype fill;
+    getfillsettings(&fill);
+    EXPECT_EQ(fill.pattern, 5);
+    EXPECT_EQ(fill.color, 3);
+    textsettingstype text;
+    gettextsettings(&text);
+    EXPECT_EQ(text.font, 2);
+    EXPECT_EQ(text.direction, 1);
+    EXPECT_EQ(text.charsize, 4);
+    EXPECT_EQ(text.horiz, 0);
+    EXPECT_EQ(text.vert, 2);
+}
+
+TEST_F(TextRunTest, UserFillPatternSurvivesARun)
+{
+    const char rows[8] = {0x55, 0x2A, 0x55, 0x2A, 0x55, 0x2A, 0x55, 0x2A};
+    setfillpattern(rows, 3);
+    run("X");
+    fillsettingstype fill;
+    getfillsettings(&fill);
+    EXPECT_EQ(fill.pattern, USER_FILL);
+    EXPECT_EQ(fill.color, 3);
+    char now[8];
+    getfillpattern(now);
+    EXPECT_EQ(std::memcmp(now, rows, 8), 0);
+}
+
+TEST_F(TextRunTest, CarriageReturnAndLineFeedMoveTheCursorOnly)
+{
+    tw.CPX = 24;
+    run("\r");
+    EXPECT_EQ(tw.CPX, 0);
+    EXPECT_EQ(tw.CPY, 0);
+    run("\n");
+    EXPECT_EQ(tw.CPX, 0);
+    EXPECT_EQ(tw.CPY, 8);
+    EXPECT_EQ(glyph_pixels(0, 0, 640, 350, 0, 15), 0);
+}
+
+TEST_F(TextRunTest, NulFormFeedAndEofMarkTakeNoCellButTabDoes)
+{
+    tw.bkcolor = 2;
+    run("A\0\f\x1a\tB", 6);
+    EXPECT_EQ(tw.CPX, 24);   // A, tab, B
+    EXPECT_EQ(pixel(9, 1), 2);   // the tab's cell is painted
+    EXPECT_EQ(pixel(25, 1), 0);
+}
+
+TEST_F(TextRunTest, LongRunIsClippedAtTheWindowEdgeWithoutWrapping)
+{
+    tw.TX2 = 100;
+    tw.TY2 = 40;
+    tw.bkcolor = 4;
+    run(std::string(100, 'W').c_str());
+    EXPECT_EQ(tw.CPX, 800);
+    EXPECT_EQ(tw.CPY, 0);
+    EXPECT_EQ(pixel(100, 1), 4);
+    for (int y = 0; y < 20; ++y) {
+        ASSERT_EQ(pixel(101, y), 0) << y;
+    }
+    EXPECT_EQ(glyph_pixels(1, 9, 100, 8, 0, 15), 0);   // no second row
+}
+
+TEST_F(TextRunTest, WindowBeyondTheScreenIsClampedAndStoredBack)
+{
+    tw.TX2 = 700;
+    tw.TY2 = 400;
+    run("A");
+    EXPECT_EQ(tw.TX2, 639);
+    EXPECT_EQ(tw.TY2, 349);
+}
+
+TEST_F(TextRunTest, CellSizeCodesScaleTheGlyphAndUnknownCodesKeepTheLastScale)
+{
+    // Size 4: 16 x 14 cells, and the full block fills all of it.
+    tw.TEXT_SIZE = 4;
+    tw.TEXT_X = 16;
+    tw.TEXT_Y = 14;
+    run(&kFullBlock, 1);
+    EXPECT_EQ(glyph_pixels(1, 1, 16, 14, 0, 15), 16 * 14);
+
+    // An unknown code makes no scale call: the glyph is still 16 x 14 in an 8 x 8 cell.
+    tw.TEXT_SIZE = 7;
+    tw.TEXT_X = 8;
+    tw.TEXT_Y = 8;
+    tw.CPX = 0;
+    tw.CPY = 100;
+    setcolor(14);
+    run(&kFullBlock, 1);
+    EXPECT_EQ(glyph_pixels(1, 101, 16, 14, 0, 14), 16 * 14);
+    EXPECT_EQ(tw.CPX, 8);
+
+    // Size 1: 7 x 8.
+    tw.TEXT_SIZE = 1;
+    tw.TEXT_X = 7;
+    tw.CPX = 0;
+    tw.CPY = 200;
+    run(&kFullBlock, 1);
+    EXPECT_EQ(glyph_pixels(1, 201, 7, 8, 0, 14), 7 * 8);
+    EXPECT_EQ(pixel(8, 201), 0);
+}
+
+} // namespace
+} // namespace klarven::test
