@@ -1,0 +1,217 @@
+// Listings of the level-1 commands: button style with its flag table and pause, buttons,
+// icons, clipboard images and mouse fields.
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "app/options.h"
+#include "app/screens.h"
+#include "decode/block.h"
+#include "decode/listing.h"
+#include "device/console.h"
+#include "render/draw_state.h"
+#include "render/render.h"
+#include "stream/command_table.h"
+
+namespace klarven {
+
+namespace {
+
+constexpr int kFlagTitle = 13;
+constexpr int kFlagValue = 10;
+constexpr int kFlagColumn = 45;
+
+struct FlagText {
+    uint16_t ButtonStyle::*flag;
+    const char* text;   // the console text; the echo adds `tabs`
+    const char* tabs;
+};
+
+constexpr FlagText kFlags[21] = {
+    {&ButtonStyle::but_flag1_1, "\n\rButton is a \"Clipboard Button\"", "\t\t"},
+    {&ButtonStyle::but_flag1_2, "\n\rButton is \"invertable\"", "\t\t\t"},
+    {&ButtonStyle::but_flag1_4, "\n\rReset screen after button click", "\t\t"},
+    {&ButtonStyle::but_flag1_8, "\n\rDisplay Chisel special effect", "\t\t"},
+    {&ButtonStyle::but_flag1_16, "\n\rDisplay Recessed special effect", "\t\t"},
+    {&ButtonStyle::but_flag1_32, "\n\rDropshadow the label (if any)", "\t\t"},
+    {&ButtonStyle::but_flag1_64, "\n\rAuto-stamp image onto Clipboard", "\t\t"},
+    {&ButtonStyle::but_flag1_128, "\n\rButton is an \"Icon Button\"", "\t\t"},
+    {&ButtonStyle::but_flag1_256, "\n\rButton is a \"Plain Button\"", "\t\t"},
+    {&ButtonStyle::but_flag1_512, "\n\rDisplay Bevel special effect", "\t\t"},
+    {&ButtonStyle::but_flag1_1024, "\n\rButton is a Mouse Button", "\t\t"},
+    {&ButtonStyle::but_flag1_2048, "\n\rUnderline hot-key in label", "\t\t"},
+    {&ButtonStyle::but_flag1_4096, "\n\rMake Icon Button use Hot Icons", "\t\t"},
+    {&ButtonStyle::but_flag1_8192, "\n\rAdjust vert. centering of label", "\t\t"},
+    {&ButtonStyle::but_flag1_16384, "\n\rButton belongs to a Radio Group", "\t\t"},
+    {&ButtonStyle::but_flag1_32768, "\n\rDisplay Sunken special effect", "\t\t"},
+    {&ButtonStyle::but_flag2_1, "\n\rButton is in a Ckeckbox Group", "\t\t"},
+    {&ButtonStyle::but_flag2_2, "\n\rHilight Hotkey character", "\t\t"},
+    {&ButtonStyle::but_flag2_4, "\n\rExplode (Zoom Out when clicked)", "\t\t"},
+    {&ButtonStyle::but_flag2_8, "\n\rLeft Justify Label (top/cent/bot)", "\t"},
+    {&ButtonStyle::but_flag2_16, "\n\rRight Justify Label", "\t\t\t"},
+};
+
+void line_end() { block::both(block::kValue, "\n\r"); }
+
+// Label and value of the field at `index`, the value followed by `after`.
+void field(const RipCommandInfo& info, int index, const char* after)
+{
+    block::label(block::param(info, index));
+    block::number(block::value(info, index), after);
+}
+
+// Label of a colour field, then its name in the colour it names, on a line of its own.
+void color_field(const RipCommandInfo& info, int index)
+{
+    const int16_t value = block::value(info, index);
+    block::label(block::param(info, index));
+    block::colored(value, megacolor(value));
+    block::colored(value, "\n\r");
+}
+
+// The pause before the flag table (console only): the run's pacing first, then a waiting key
+// is looked at, which may hold the listing (p) or end the program (Esc).
+void button_style_pause()
+{
+    if (opt.EGAVGA_MODE == OFF) {
+        if (opt.STEP_MODE != OFF) {
+            getch();
+        }
+        if (opt.DELAY_MODE != OFF) {
+            delay(opt.DELAY);
+        }
+    }
+    if (kbhit()) {
+        const int key = getch();
+        if (key == 27) {
+            BAIL_OUT();
+            exit_program(27);
+        }
+        if (key == 'p') {
+            getch();
+        }
+    }
+}
+
+// One text of the button text: the run from `*at` up to the next '<' or '>' (or the end).
+std::string take_run(const char*& at)
+{
+    const size_t n = std::strcspn(at, "<>");
+    std::string run(at, n);
+    at += n;
+    return run;
+}
+
+void skip_separators(const char*& at) { at += std::strspn(at, "<>"); }
+
+} // namespace
+
+void list_button_style(const RipCommandInfo& info)
+{
+    RIP_BUTTON_STYLE();
+    block::heading_lines(info.symbol);
+
+    field(info, 0, "   ");   // wid
+    field(info, 1, "   ");   // hgt
+    field(info, 2, "   ");   // orient
+    block::label(block::param(info, 3));   // flags, a 16-bit set shown unsigned
+    block::number(static_cast<uint16_t>(block::value(info, 3)), "   ");
+    field(info, 4, "\n\r");  // size
+
+    for (int i = 5; i <= 9; ++i) {   // dfore, dback, bright, dark, surface
+        color_field(info, i);
+    }
+    field(info, 10, "  ");   // grp_no
+    field(info, 11, "  ");   // flags2
+    color_field(info, 12);   // uline_col
+    color_field(info, 13);   // corner_col
+
+    block::label(block::param(info, 14));
+    for (int i = 14; i <= 17; ++i) {
+        block::number(block::value(info, i), " ");
+    }
+
+    button_style_pause();
+
+    block::both(kFlagTitle, "\n\r            -= FLAG VALUES =-\n\r");
+    for (const FlagText& f : kFlags) {
+        block::both(block::kValue, f.text);
+        block::echo(f.tabs);
+        block::console_column(kFlagColumn);
+        block::both(kFlagValue, button.*f.flag != 0 ? "TRUE" : "FALSE");
+    }
+    line_end();
+}
+
+void list_button(const RipCommandInfo& info)
+{
+    field(info, 0, " ");
+    field(info, 1, " ");
+    field(info, 2, " ");
+    field(info, 3, "\n\r");
+    field(info, 4, " ");   // hotkey
+    field(info, 5, " ");   // flags
+    field(info, 6, "\n\r");
+
+    // The button text: the icon name up to the first '<' or '>', then the label and the host
+    // command, each a run between separators; a run of separators counts as one.
+    const char* at = block::text_from(block::param(info, 7).pos);
+    const std::string icon = take_run(at);
+    skip_separators(at);
+    const bool has_label = *at != '\0';
+    const std::string label = take_run(at);
+    skip_separators(at);
+    const bool has_host = *at != '\0';
+    const std::string host = take_run(at);
+
+    block::label("icon:");
+    block::both(block::kValue, icon.c_str());
+    line_end();
+    block::label("label:");
+    block::both(block::kValue, has_label ? label.c_str() : "(null)");
+    line_end();
+    block::label("host_cmd:");
+    block::both(block::kValue, has_host ? host.c_str() : "(null)");
+    line_end();
+}
+
+void list_load_icon(const RipCommandInfo& info)
+{
+    field(info, 0, " ");      // x2
+    field(info, 1, " ");      // y2
+    field(info, 2, " ");      // mode
+    field(info, 3, " ");      // clipboard
+    field(info, 4, "\n\r");   // res
+    // The file name is shown whole, however long.
+    const RipParam& name = block::param(info, 5);
+    block::label(name);
+    block::both(block::kValue, block::text_from(name.pos));
+    line_end();
+}
+
+void list_image(const RipCommandInfo& info)
+{
+    const int last = static_cast<int>(info.params.size()) - 1;
+    for (int i = 0; i < last; ++i) {
+        field(info, i, " ");
+    }
+    field(info, last, "\n\r");   // res
+}
+
+void list_mouse(const RipCommandInfo& info)
+{
+    for (int i = 0; i <= 6; ++i) {   // num, x0, y0, x1, y1, clk, clr
+        field(info, i, " ");
+    }
+    block::label(block::param(info, 7));
+    for (int i = 7; i <= 11; ++i) {   // the five res digits
+        block::number(block::value(info, i), " ");
+    }
+    const RipParam& host = block::param(info, 12);
+    block::label(host);
+    block::both(block::kValue, block::text_from(host.pos));
+    block::both(block::kValue, " ");
+    line_end();
+}
+
+} // namespace klarven

@@ -1,0 +1,52 @@
+// Listings of the drawing and cursor commands: plain field lines and the polygon table.
+#include <cstdio>
+
+#include "decode/block.h"
+#include "stream/command_table.h"
+#include "stream/meganum.h"
+
+namespace klarven {
+
+void list_simple_fields(const RipCommandInfo& info, const char* last_after)
+{
+    const int count = static_cast<int>(info.params.size());
+    for (int i = 0; i < count; ++i) {
+        block::label(block::param(info, i));
+        block::number(block::value(info, i), i + 1 == count ? last_after : " ");
+    }
+    block::both(block::kValue, "\n\r");
+}
+
+void list_polygon(const RipCommandInfo& info)
+{
+    const int npoints = block::value(info, 0);
+    block::label(block::param(info, 0), ": ");
+    char text[64];
+    std::snprintf(text, sizeof text, "%d\n\r", npoints);
+    block::both(block::kName, text);
+
+    // Four points to a row: on the console at columns 1, 20, 40 and 60, in the file each
+    // followed by a TAB.
+    static constexpr int kColumns[4] = {1, 20, 40, 60};
+    int in_row = 0;
+    for (int k = 1; k <= npoints; ++k) {
+        const int x = mega(rip_poly_x_pos(k - 1), 2);
+        const int y = mega(rip_poly_y_pos(k - 1), 2);
+        if (in_row > 0) {
+            block::console_column(kColumns[in_row]);
+        }
+        std::snprintf(text, sizeof text, "   p%2d: ", k);
+        block::console(block::kLabel, text);
+        std::snprintf(text, sizeof text, "%d,%d", x, y);
+        block::console(block::kValue, text);
+        std::snprintf(text, sizeof text, "   p%2d: %d,%d\t", k, x, y);
+        block::echo(text);
+        if (++in_row == 4) {
+            block::both(block::kValue, "\n\r");
+            in_row = 0;
+        }
+    }
+    block::both(block::kValue, "\n\r");
+}
+
+} // namespace klarven
