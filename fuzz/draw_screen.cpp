@@ -1,0 +1,30 @@
+// A whole screen file drawn headless: the reader, all four renderers and the status box.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "fuzz/screen_runs.h"
+
+using namespace klarven;
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    harness::quiet_console();
+    // Icons named by the input are looked up in an empty directory of our own.
+    static char dir[] = "/tmp/klarven-fuzz-draw-XXXXXX";
+    if (mkdtemp(dir) != nullptr) {
+        set_icon_directory(dir);
+    }
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    harness::reset_all_state();
+    harness::quiet_console();
+    auto* copy = static_cast<uint8_t*>(std::malloc(size ? size : 1));
+    std::memcpy(copy, data, size);
+    harness::draw_screen(copy, size);
+    std::free(copy);
+    return 0;
+}

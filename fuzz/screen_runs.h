@@ -1,0 +1,172 @@
+// Whole-file runs without a window or a terminal, shared by the fuzz targets, the robustness
+// tests and the benchmarks: a screen file drawn on the headless device (every renderer, then the
+// end-of-file status box), a screen file listed as "/of" does (console and echo file both in
+// memory), and an icon file loaded and drawn.
+//
+// The command loop is the driver's, minus the keyboard and the pacing, so what is exercised is
+// exactly what a user's file reaches. Keys come from the test's queue only; it is left empty, so
+// any wait for a key inside a listing returns at once instead of blocking.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "app/driver_state.h"
+#include "app/options.h"
+#include "app/screens.h"
+#include "bbs/bbs.h"
+#include "bbs/text_window.h"
+#include "decode/listing.h"
+#include "device/console.h"
+#include "device/graphics.h"
+#include "device/presenter.h"
+#include "render/draw_state.h"
+#include "render/render.h"
+#include "stream/command_state.h"
+#include "stream/input.h"
+#include "stream/reader.h"
+
+namespace klarven::harness {
+
+// Every state record back to its start value, as when the program starts.
+inline void reset_all_state()
+{
+    cmd.reset();
+    ripfile.close();
+    draw.reset();
+    button.reset();
+    buffers.reset();
+    clipboard.reset();
+    tw.reset();
+    listing.reset();
+    opt.reset();
+    drv.reset();
+}
+
+// Console into memory, keys only from the (empty) test queue, no presenter.
+inline void quiet_console()
+{
+    console_init(ConsoleMode::Memory);
+    console_capture().clear();
+    keyboard_use_queue_only(true);
+    keyboard_clear();
+    set_presenter(nullptr);
+}
+
+// Puts a command text into the buffer as the reader would.
+inline void put_command(const char* text)
+{
+    cmd.reset();
+    size_t n = 0;
+    for (; text[n] != '\0' && n < kCommandMax; ++n) {
+        cmd.command[n] = text[n];
+    }
+    cmd.index = static_cast<int16_t>(n);
+}
+
+// Two MegaNum digits for 0..1295.
+inline std::string mega2(unsigned value)
+{
+    static const char digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    value %= 36 * 36;
+    return {digits[value / 36], digits[value % 36]};
+}
+
+// The end-of-file status box as the driver shows it: font, button style, the button over a saved
+// screen area, the file line, and the saved area put back.
+inline void draw_status_box(const char* name, uint32_t size)
+{
+    put_command("Y02000600");
+    process_rip_command();
+    put_command("1B00000200MO030F0003010900000F07000000");
+    process_rip_command();
+    put_command("1U3F41DY510000<>Hit [ESC] to Exit or [SPACE] for Next<>");
+    const unsigned block = imagesize(118, 140, 507, 186);
+    clipboard.image.assign(block, 0);
+    getimage(118, 140, 507, 186, clipboard.image.data(), clipboard.image.size());
+    process_rip_command();
+    char line[96];
+    std::snprintf(line, sizeof line, "FILE: %s  %u bytes", name, static_cast<unsigned>(size));
+    setcolor(8);
+    outtextxy(60, 335, line);
+    setcolor(15);
+    outtextxy(59, 334, line);
+    putimage(118, 140, clipboard.image.data(), clipboard.image.size(), COPY_PUT);
+}
+
+// Draws a whole screen file in graphics mode and shows the status box; leaves the picture in the
+// framebuffer and the device closed. The graphics screen opens as for every file drawn.
+inline void draw_screen(const uint8_t* data, size_t size, const char* name = "SCREEN.RIP")
+{
+    ripfile.open_memory(data, size);
+    GET_GRAPHIC();
+    while (!ripfile.at_end()) {
+        if (get_command() == 0) {
+            continue;
+        }
+        switch (cmd.COMMAND_TYPE) {
+        case kTypeRip: process_rip_command(); break;
+        case kTypeAnsi: process_ans_command(); break;
+        case kTypeText: process_txt_command(); break;
+        case kTypeWildcat: process_wc_command(); break;
+        default: break;
+        }
+    }
+    draw_status_box(name, static_cast<uint32_t>(size));
+    closegraph();
+    ripfile.close();
+}
+
+// Lists a whole screen file as "/of" does, console and echo file in memory. Returns the bytes the
+// echo file received; the console's bytes stay in console_capture().
+inline size_t list_screen(const uint8_t* data, size_t size, const char* name = "SCREEN.RIP")
+{
+    opt.COMMAND_ONLY = ON;
+    opt.OUT_TO_FILE  = ON;
+    drv.file         = name;
+    drv.match_name   = name;
+    drv.match_size   = static_cast<uint32_t>(size);
+    listing.outfile.open_memory();
+    ripfile.open_memory(data, size);
+    while (!ripfile.at_end()) {
+        if (get_command() == 0) {
+            continue;
+        }
+        textcolor(15);
+        switch (cmd.COMMAND_TYPE) {
+        case kTypeRip:
+            stdout_printf("COMMAND TYPE:  RIP\n");
+            PLAIN_RIP_ENGLISH();
+            break;
+        case kTypeAnsi:
+            stdout_printf("COMMAND TYPE:  ANSI\n");
+            PLAIN_ANS_ENGLISH();
+            break;
+        case kTypeText:
+            if (cmd.command[0] == '\r') {
+                put_command("=========Carrage Return\n\r");
+                cmd.COMMAND_TYPE = kTypeText;
+            } else if (cmd.command[0] == '\n') {
+                put_command("=========Line Feed\n\r");
+                cmd.COMMAND_TYPE = kTypeText;
+            } else {
+                stdout_printf("PLAIN TEXT\n");
+            }
+            PLAIN_TXT_ENGLISH();
+            break;
+        case kTypeWildcat:
+            stdout_printf("COMMAND TYPE:  WildCat! @ Codes\n");
+            PLAIN_WC_ENGLISH();
+            break;
+        default: break;
+        }
+    }
+    ripfile.close();
+    const size_t written = listing.outfile.memory().size();
+    listing.outfile.close();
+    return written;
+}
+
+} // namespace klarven::harness
