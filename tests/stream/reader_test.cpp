@@ -1,0 +1,219 @@
+// The framing of the input: which bytes start, end, are stored in, or are given back from each
+// kind of command.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "stream/reader.h"
+#include "tests/test_fixture.h"
+
+namespace klarven {
+namespace {
+
+class ReaderTest : public test::KlarvenTest {
+protected:
+    static void feed(const std::string& bytes)
+    {
+        ripfile.open_memory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    }
+
+    // One entry per get_command() call until the input is used up: "R:", "A:", "T:" or "W:"
+    // and the stored text for a command, "-" and whatever was stored for a 0 result. Before
+    // every call the buffer is filled with junk, as a renderer cutting a command in place
+    // would leave it; after every call all bytes past the stored ones must be zero.
+    static std::vector<std::string> read_all(const std::string& bytes)
+    {
+        feed(bytes);
+        std::vector<std::string> out;
+        while (!ripfile.at_end() && out.size() < 10000) {
+            std::memset(cmd.command, '~', sizeof cmd.command);
+            int16_t r = get_command();
+            std::string text(cmd.command, static_cast<size_t>(cmd.index));
+            for (int i = cmd.index; i < kCommandSize; ++i) {
+                if (cmd.command[i] != '\0') {
+                    ADD_FAILURE() << "byte " << i << " not cleared after " << text;
+                    break;
+                }
+            }
+            if (r == 0) {
+                out.push_back("-" + text);
+            } else {
+                static const char* const kinds[] = {"?", "R:", "A:", "T:", "W:"};
+                out.push_back(kinds[cmd.COMMAND_TYPE] + text);
+            }
+        }
+        EXPECT_EQ(get_command(), 0) << "the end of the input gives no command";
+        return out;
+    }
+};
+
+using Seq = std::vector<std::string>;
+using namespace std::string_literals;
+
+// Each row: the input bytes and the commands they must split into. A wrong give-back, a byte
+// stored that should be dropped or the wrong kind shows up as a different sequence.
+TEST_F(ReaderTest, SplitsTheStreamIntoCommands)
+{
+    struct Case {
+        std::string input;
+        Seq expected;
+    };
+    const Case cases[] = {
+        // RIP framing
+        {"|L0A0B1C1D|c0F\r\n", {"R:L0A0B1C1D", "R:c0F", "T:\n"}},
+        {"|\r", {"-"}},
+        {"||#", {"R:#"}},
+        {"|#!|#", {"R:#", "R:#"}},
+        {"\x01L0A0B1C1D", {"R:L0A0B1C1D"}},
+        {"!|c0F\n", {"R:c0F"}},
+        {"|abc", {"R:abc"}},
+        {"|a\x1b@b\x01", {"R:a\x1b@b\x01"}},
+        // backslash escapes and line continuation
+        {"|a\\\\b", {"R:a\\b"}},
+        {"|a\\!b", {"R:a!b"}},
+        {"|a\\|b", {"R:a|b"}},
+        {"|ab\\\r\ncd\r\n", {"R:abcd", "T:\n"}},
+        {"|ab\\\ncd\n", {"R:abcd"}},
+        {"|ab\\xcd", {"R:abcd"}},
+        {"|ab\\x\rcd", {"R:abcd"}},
+        {"|ab\\x\ncd", {"R:abcd"}},
+        {"|ab\\x!cd", {"R:abcd"}},
+        {"|ab\\", {"R:ab"}},
+        // the previous-character rule: after any backslash pair the loop's previous byte is
+        // the backslash, and the second byte of a CR/LF pair is dropped after a dropped one
+        {"|a\\\\\rb", {"R:a\\b"}},
+        {"|a\\\n\rb\r", {"R:ab"}},
+        {"|a\\\r\n\r\nb!c", {"R:ab", "T:c"}},
+        {"|ab\n\r", {"R:ab", "T:\r"}},
+        // NUL bytes
+        {"\0abc"s, {"-", "T:abc"}},
+        {"abc\0def"s, {"T:abc\0def"s}},
+        {"|a\0b"s, {"R:a\0b"s}},
+        {"|\0ab"s, {"-\0ab"s}},
+        // ANSI
+        {"\x1b[2J", {"A:\x1b[2J"}},
+        {"\x1b[1;31\x1b[0m", {"A:\x1b[1;31", "A:\x1b[0m"}},
+        {"\x1b[1;31|x", {"T:\x1b[1;31", "R:x"}},
+        {"\x1b[1!|#", {"T:\x1b[1", "R:#"}},
+        {"\x1b[1!xm", {"A:\x1b[1!x", "T:m"}},
+        {"\x1b[1@X0F@", {"A:\x1b[1", "W:@X0F@"}},
+        {"\x1b[1\r\nm", {"A:\x1b[1\r\nm"}},
+        {"\x1b[1", {"T:\x1b[1"}},
+        {"\x1b[1!", {"T:\x1b[1!"}},
+        // WildCat!
+        {"@CLS@", {"W:@CLS@"}},
+        {"@X1F\r", {"T:@X1F", "T:\r"}},
+        {"@AB!|#", {"T:@AB", "R:#"}},
+        {"@AB!x@", {"T:@AB", "T:!x", "T:@"}},
+        {"@A|B@", {"T:@A", "R:B@"}},
+        {"@A\x1b[m", {"T:@A", "A:\x1b[m"}},
+        // text runs
+        {"abc|def", {"T:abc|def"}},
+        {"abc!|#", {"T:abc", "R:#"}},
+        {"abc!def", {"T:abc!def"}},
+        {"abc@X0F@", {"T:abc", "W:@X0F@"}},
+        {"abc\r\n", {"T:abc", "T:\r", "T:\n"}},
+        {"abc!", {"T:abc!"}},
+        {"!", {"T:!"}},
+        {"!x|y", {"T:!x|y"}},
+        {"!|", {"-"}},
+        {"\x80\xff", {"T:\x80\xff"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.input));
+        EXPECT_EQ(read_all(c.input), c.expected);
+    }
+}
+
+// A command is cut after 799 characters and the next byte is classified afresh, for every
+// reader; the cut ANSI sequence and WildCat! code fall back to text.
+TEST_F(ReaderTest, CutsCommandsAt799Characters)
+{
+    const std::string a799(799, 'a');
+    const std::string b799(799, 'b');
+    struct Case {
+        std::string input;
+        Seq expected;
+    };
+    const Case cases[] = {
+        {"|" + a799 + "@X0F@", {"R:" + a799, "W:@X0F@"}},
+        {"|" + a799 + "bc", {"R:" + a799, "T:bc"}},
+        {"|" + a799 + "\\\\", {"R:" + a799, "T:\\\\"}},
+        {a799 + b799 + "c", {"T:" + a799, "T:" + b799, "T:c"}},
+        {"\x1b" + std::string(798, '1') + "m", {"T:\x1b" + std::string(798, '1'), "T:m"}},
+        {"@" + std::string(798, 'X') + "@", {"T:@" + std::string(798, 'X'), "T:@"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input.substr(0, 1) + " reader");
+        EXPECT_EQ(read_all(c.input), c.expected);
+    }
+}
+
+// The RIP reader records the length and the byte after the last backslash; the other readers
+// leave end_command alone.
+TEST_F(ReaderTest, RipReaderSetsEndCommandAndNext)
+{
+    feed("|ab\\xcd|1K\nxyz");
+    ASSERT_EQ(get_command(), 1);
+    EXPECT_EQ(cmd.end_command, 4);
+    EXPECT_EQ(cmd.next, 'x');
+    ASSERT_EQ(get_command(), 1);
+    EXPECT_STREQ(cmd.command, "1K");
+    EXPECT_EQ(cmd.end_command, 2);
+    ASSERT_EQ(get_command(), 1);
+    EXPECT_EQ(cmd.COMMAND_TYPE, kTypeText);
+    EXPECT_EQ(cmd.end_command, 2);
+}
+
+// Called on their own, the readers clear the buffer first as get_command does.
+TEST_F(ReaderTest, PublicReadersClearTheBuffer)
+{
+    struct Case {
+        int16_t (*reader)();
+        const char* input;
+        int16_t result;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {get_rip_command, "L0A|x", 1, "L0A"},
+        {get_ans_command, "[0m", 1, "\x1b[0m"},
+        {get_bbs_command, "CLS@", 1, "@CLS@"},
+        {get_txt_command, "hi\r", 1, "hi"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        feed(c.input);
+        std::memset(cmd.command, 'Q', sizeof cmd.command);
+        EXPECT_EQ(c.reader(), c.result);
+        EXPECT_STREQ(cmd.command, c.stored);
+        EXPECT_EQ(cmd.index, static_cast<int16_t>(std::strlen(c.stored)));
+        EXPECT_EQ(cmd.command[kCommandMax], '\0');
+    }
+}
+
+// A file read from disk gives the same bytes; directories and missing files are refused.
+TEST_F(ReaderTest, OpensOnlyReadableRegularFiles)
+{
+    const std::string path = ::testing::TempDir() + "klarven_reader_test.rip";
+    const std::string bytes = "|c0F\r\n\0\xff"s;
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+
+    ASSERT_TRUE(ripfile.open(path.c_str()));
+    EXPECT_TRUE(ripfile.is_open());
+    EXPECT_EQ(std::string(ripfile.bytes().begin(), ripfile.bytes().end()), bytes);
+    EXPECT_EQ(ripfile.size(), bytes.size());
+    std::remove(path.c_str());
+
+    EXPECT_FALSE(ripfile.open(::testing::TempDir().c_str()));
+    EXPECT_FALSE(ripfile.is_open());
+    EXPECT_FALSE(ripfile.open((path + ".missing").c_str()));
+    EXPECT_FALSE(ripfile.is_open());
+    EXPECT_EQ(get_command(), 0);
+}
+
+} // namespace
+} // namespace klarven
