@@ -55,6 +55,12 @@ struct ConsoleCapture {
 };
 ConsoleCapture& console_capture();
 
+// Terminal and Plain output go into `sink` instead of standard output (tests); nullptr for
+// standard output again. console_init(mode) sets it back to nullptr.
+void console_set_output(std::string* sink);
+// Writes buffered console output to standard output now.
+void console_flush();
+
 // ---- keyboard ----
 // In graphics mode keys come from the window; otherwise from the terminal (non-echoing, not
 // line by line, restored on every way out). When standard input is not a terminal its bytes
@@ -69,6 +75,13 @@ void keyboard_push(int character, int scancode);
 void keyboard_clear();
 // Keys come only from the queue (tests): no terminal or standard input is read.
 void keyboard_use_queue_only(bool on);
+// Keys come from the file descriptor `fd` (standard input by default; tests use a pipe). Its
+// end is forgotten, so a new descriptor is read from the start; queue-only mode is switched off.
+void keyboard_use_input(int fd);
+
+// The PC scan code of the key that types character `ch` on a US keyboard (letters alike with
+// and without Shift, Ctrl and a letter as the letter), or 0 when no key types it.
+int pc_scan_code(int ch);
 
 // ---- time and exit ----
 

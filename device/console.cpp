@@ -1,0 +1,982 @@
+// The text console: a model of an 80-column PC text screen and its three outputs.
+//
+// The model (cursor, rows, colours) is the same whatever the output, so wherex()/wherey() and
+// the cursor moves of the listing behave the same on a terminal, in a pipe and in tests. Every
+// byte goes through put_byte(), which records it (Memory mode), draws it over the graphics
+// screen while that is open, or hands it to the terminal or plain writer.
+//
+// The writers keep a second position: where the real output stands, in the model's
+// coordinates. They catch up with the model lazily, just before a character is written, so a
+// cursor move or a line end costs nothing until text follows, and the plain writer can turn
+// any move into newlines and spaces. When the model scrolls, the real position moves up with
+// the text it stands on.
+//
+// Output is buffered and written with write(2) when a key is read, before a wait, at exit and
+// when the buffer grows large. A write that fails because the reader went away (EPIPE) ends
+// the program quietly with the terminal restored.
+#include "device/console.h"
+
+#include "device/graphics.h"
+#include "device/presenter.h"
+#include "device/private/overlay.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <deque>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace klarven {
+
+namespace {
+
+constexpr int kColumns = 80;
+constexpr int kGraphicsRows = 25;       // 8 x 14 cells over a 640 x 350 picture
+constexpr int kStdoutColor = -1;        // colour mark of stdout_printf bytes
+constexpr int kDefaultForeground = 7;
+constexpr size_t kFlushSize = 16384;
+
+// Code page 437 as Unicode. 0 to 31 and 127 are the PC's picture glyphs, not controls.
+constexpr uint16_t kCp437[256] = {
+    0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
+    0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
+    0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,
+    0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,
+    0x0020, 0x0021, 0x0022, 0x0023, 0x0024, 0x0025, 0x0026, 0x0027,
+    0x0028, 0x0029, 0x002A, 0x002B, 0x002C, 0x002D, 0x002E, 0x002F,
+    0x0030, 0x0031, 0x0032, 0x0033, 0x0034, 0x0035, 0x0036, 0x0037,
+    0x0038, 0x0039, 0x003A, 0x003B, 0x003C, 0x003D, 0x003E, 0x003F,
+    0x0040, 0x0041, 0x0042, 0x0043, 0x0044, 0x0045, 0x0046, 0x0047,
+    0x0048, 0x0049, 0x004A, 0x004B, 0x004C, 0x004D, 0x004E, 0x004F,
+    0x0050, 0x0051, 0x0052, 0x0053, 0x0054, 0x0055, 0x0056, 0x0057,
+    0x0058, 0x0059, 0x005A, 0x005B, 0x005C, 0x005D, 0x005E, 0x005F,
+    0x0060, 0x0061, 0x0062, 0x0063, 0x0064, 0x0065, 0x0066, 0x0067,
+    0x0068, 0x0069, 0x006A, 0x006B, 0x006C, 0x006D, 0x006E, 0x006F,
+    0x0070, 0x0071, 0x0072, 0x0073, 0x0074, 0x0075, 0x0076, 0x0077,
+    0x0078, 0x0079, 0x007A, 0x007B, 0x007C, 0x007D, 0x007E, 0x2302,
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,
+    0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,
+    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,
+    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192,
+    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA,
+    0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,
+    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,
+    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,
+    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,
+    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
+    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,
+    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,
+    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
+    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
+};
+
+// PC colour index to ANSI foreground code; backgrounds are these minus 30 plus 40.
+constexpr int kAnsiForeground[16] = {30, 34, 32, 36, 31, 35, 33, 37,
+                                     90, 94, 92, 96, 91, 95, 93, 97};
+
+struct ConsoleState {
+    ConsoleMode mode = ConsoleMode::Memory;
+    int col = 1;                  // the model's cursor, 1-based
+    int row = 1;
+    int rows = 25;
+    int fg = kDefaultForeground;  // 0..15, +128 for blink
+    int bg = 0;                   // 0..7
+    // Where the real output stands, in model coordinates (Terminal and Plain).
+    int out_col = 1;
+    int out_row = 1;
+    int out_attr = -2;            // terminal attribute last sent; -2 for none yet
+    const char* newline = "\n";   // "\r\n" when the terminal does not add the CR itself
+    std::string buffer;
+    std::string* sink = nullptr;  // tests: Terminal and Plain bytes go here
+};
+
+ConsoleState con;
+ConsoleCapture capture;
+
+// ---- low-level output ----
+
+void terminal_restore();
+
+void write_all(const char* data, size_t size)
+{
+    while (size > 0) {
+        ssize_t n = ::write(STDOUT_FILENO, data, size);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            if (errno == EPIPE) {
+                // The reader has gone (`klarven x /o | head -1`): nothing more can be shown.
+                terminal_restore();
+                _exit(141);
+            }
+            return;   // other write errors: the text is lost, the run goes on
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+}
+
+void flush_output()
+{
+    if (con.buffer.empty()) {
+        return;
+    }
+    std::fflush(stdout);   // anything written through stdio by others comes first
+    write_all(con.buffer.data(), con.buffer.size());
+    con.buffer.clear();
+}
+
+void out(const char* text, size_t size)
+{
+    if (con.sink != nullptr) {
+        con.sink->append(text, size);
+        return;
+    }
+    con.buffer.append(text, size);
+    if (con.buffer.size() >= kFlushSize) {
+        flush_output();
+    }
+}
+
+void out(const char* text)
+{
+    size_t n = 0;
+    while (text[n] != '\0') {
+        ++n;
+    }
+    out(text, n);
+}
+
+void out_number(int value)
+{
+    char digits[12];
+    int n = std::snprintf(digits, sizeof digits, "%d", value);
+    out(digits, static_cast<size_t>(n));
+}
+
+void out_utf8(uint8_t byte)
+{
+    unsigned cp = kCp437[byte];
+    char u[3];
+    if (cp < 0x80) {
+        u[0] = static_cast<char>(cp);
+        out(u, 1);
+    } else if (cp < 0x800) {
+        u[0] = static_cast<char>(0xC0 | (cp >> 6));
+        u[1] = static_cast<char>(0x80 | (cp & 0x3F));
+        out(u, 2);
+    } else {
+        u[0] = static_cast<char>(0xE0 | (cp >> 12));
+        u[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        u[2] = static_cast<char>(0x80 | (cp & 0x3F));
+        out(u, 3);
+    }
+}
+
+// ---- bringing the real output to the model's cursor ----
+
+void terminal_sync(int row, int col)
+{
+    if (row > con.out_row) {
+        for (; con.out_row < row; ++con.out_row) {
+            out(con.newline);
+        }
+        con.out_col = 1;
+    } else if (row < con.out_row) {
+        out("\x1b[");
+        out_number(con.out_row - row);
+        out("A");
+        con.out_row = row;
+    }
+    if (col != con.out_col) {
+        if (col == 1) {
+            out("\r");
+        } else {
+            out("\x1b[");
+            out_number(col);
+            out("G");
+        }
+        con.out_col = col;
+    }
+}
+
+void plain_sync(int row, int col)
+{
+    if (row > con.out_row) {
+        for (; con.out_row < row; ++con.out_row) {
+            out("\n");
+        }
+        con.out_col = 1;
+    } else if (row < con.out_row || col < con.out_col) {
+        // Text cannot be taken back in a stream: an earlier place starts a new line.
+        out("\n");
+        con.out_row = row;
+        con.out_col = 1;
+    }
+    for (; con.out_col < col; ++con.out_col) {
+        out(" ");
+    }
+}
+
+// The attribute of a cell: text colour and background, or kStdoutColor.
+int current_attr(int color)
+{
+    return color == kStdoutColor ? kStdoutColor : (color | (con.bg << 8));
+}
+
+void terminal_attr(int attr)
+{
+    if (attr == con.out_attr) {
+        return;
+    }
+    con.out_attr = attr;
+    if (attr == kStdoutColor) {
+        out("\x1b[0m");
+        return;
+    }
+    out("\x1b[0;");
+    if (attr & 0x80) {
+        out("5;");
+    }
+    out_number(kAnsiForeground[attr & 0x0F]);
+    out(";");
+    out_number(40 + (kAnsiForeground[(attr >> 8) & 0x07] - 30));
+    out("m");
+}
+
+// ---- the model ----
+
+void line_feed()
+{
+    if (con.row < con.rows) {
+        ++con.row;
+    } else {
+        // The screen scrolls: the real output's line moves up with the text.
+        --con.out_row;
+    }
+}
+
+void put_glyph(uint8_t byte, int color)
+{
+    if (graphics_open()) {
+        if (con.row <= kGraphicsRows) {
+            int fg = color == kStdoutColor ? kDefaultForeground : (color & 0x0F);
+            draw_console_cell(con.col - 1, con.row - 1, byte, fg, con.bg);
+        }
+    } else if (con.mode == ConsoleMode::Terminal) {
+        terminal_sync(con.row, con.col);
+        terminal_attr(current_attr(color));
+        out_utf8(byte);
+        ++con.out_col;
+    } else if (con.mode == ConsoleMode::Plain) {
+        plain_sync(con.row, con.col);
+        out_utf8(byte);
+        ++con.out_col;
+    }
+    if (++con.col > kColumns) {
+        con.col = 1;
+        line_feed();
+    }
+}
+
+// One byte from the program, `color` the text colour or kStdoutColor. Only the line ends and
+// backspace act as controls; every other byte is a glyph.
+void put_byte(uint8_t byte, int color)
+{
+    switch (byte) {
+    case '\n':
+        line_feed();
+        break;
+    case '\r':
+        con.col = 1;
+        break;
+    case '\b':
+        if (con.col > 1) {
+            --con.col;
+        }
+        break;
+    default:
+        put_glyph(byte, color);
+        break;
+    }
+}
+
+void record(const char* text, size_t size, int color)
+{
+    if (con.mode != ConsoleMode::Memory) {
+        return;
+    }
+    capture.bytes.append(text, size);
+    capture.colors.insert(capture.colors.end(), size, static_cast<int16_t>(color));
+}
+
+void write_text(const char* text, size_t size, int color)
+{
+    record(text, size, color);
+    for (size_t i = 0; i < size; ++i) {
+        auto byte = static_cast<uint8_t>(text[i]);
+        if (byte == '\n' && color == kStdoutColor) {
+            put_byte('\r', color);
+        }
+        put_byte(byte, color);
+    }
+}
+
+int write_formatted(int color, const char* format, va_list args)
+{
+    char small[512];
+    va_list copy;
+    va_copy(copy, args);
+    int n = std::vsnprintf(small, sizeof small, format, copy);
+    va_end(copy);
+    if (n < 0) {
+        return n;
+    }
+    if (static_cast<size_t>(n) < sizeof small) {
+        write_text(small, static_cast<size_t>(n), color);
+        return n;
+    }
+    std::string big(static_cast<size_t>(n) + 1, '\0');
+    std::vsnprintf(big.data(), big.size(), format, args);
+    write_text(big.data(), static_cast<size_t>(n), color);
+    return n;
+}
+
+// Ends the output on a fresh line with the colours reset, so the shell prompt that follows
+// stands where it should.
+void finish_output()
+{
+    if (con.mode == ConsoleMode::Terminal) {
+        terminal_sync(con.row, con.col);
+        if (con.out_attr != -2 && con.out_attr != kStdoutColor) {
+            out("\x1b[0m");
+            con.out_attr = kStdoutColor;
+        }
+        if (con.out_col > 1) {
+            out(con.newline);
+            ++con.out_row;
+            con.out_col = 1;
+        }
+    } else if (con.mode == ConsoleMode::Plain) {
+        if (con.row > con.out_row) {
+            plain_sync(con.row, 1);
+        } else if (con.out_col > 1) {
+            out("\n");
+            ++con.out_row;
+            con.out_col = 1;
+        }
+    }
+    flush_output();
+}
+
+// ---- the terminal as keyboard ----
+
+struct TerminalState {
+    bool saved = false;
+    bool raw = false;
+    struct termios original {};
+    bool handlers_installed = false;
+};
+
+TerminalState term;
+
+void terminal_raw()
+{
+    if (!term.saved) {
+        return;
+    }
+    struct termios t = term.original;
+    t.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    t.c_cc[VMIN] = 1;
+    t.c_cc[VTIME] = 0;
+    if (tcsetattr(STDIN_FILENO, TCSANOW, &t) == 0) {
+        term.raw = true;
+    }
+}
+
+// Safe inside a signal handler: tcsetattr and write only.
+void terminal_restore()
+{
+    if (term.raw) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &term.original);
+        term.raw = false;
+    }
+    if (con.mode == ConsoleMode::Terminal && con.out_attr != -2 &&
+        con.out_attr != kStdoutColor) {
+        static const char reset[] = "\x1b[0m";
+        ssize_t ignored = ::write(STDOUT_FILENO, reset, sizeof reset - 1);
+        (void)ignored;
+    }
+}
+
+void on_fatal_signal(int sig)
+{
+    terminal_restore();
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+}
+
+void on_stop_signal(int sig)
+{
+    terminal_restore();
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+}
+
+void on_continue(int)
+{
+    terminal_raw();
+    std::signal(SIGTSTP, on_stop_signal);
+}
+
+void restore_at_exit()
+{
+    terminal_restore();
+}
+
+void install_handlers()
+{
+    if (term.handlers_installed) {
+        return;
+    }
+    term.handlers_installed = true;
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGINT, on_fatal_signal);
+    std::signal(SIGTERM, on_fatal_signal);
+    std::signal(SIGHUP, on_fatal_signal);
+    std::signal(SIGQUIT, on_fatal_signal);
+    std::signal(SIGTSTP, on_stop_signal);
+    std::signal(SIGCONT, on_continue);
+    std::atexit(restore_at_exit);
+}
+
+// ---- the keyboard ----
+
+struct Key {
+    int ch;
+    int scan;
+};
+
+struct KeyboardState {
+    std::deque<Key> queue;
+    int pending_scan = -1;        // the second getch() byte of a key without a character
+    bool queue_only = false;
+    int fd = STDIN_FILENO;
+    bool fd_is_tty = false;
+    bool fd_checked = false;
+    bool at_end = false;          // the input has ended: Esc from now on
+    std::string bytes;            // read but not yet turned into keys
+};
+
+KeyboardState kb;
+
+constexpr Key kEsc{27, 1};
+
+bool window_keys()
+{
+    return graphics_open() && presenter() != nullptr;
+}
+
+void push_byte_key(uint8_t byte)
+{
+    int ch = byte;
+    if (byte == '\n') {
+        ch = '\r';   // Enter gives CR, as on the PC
+    } else if (byte == 127) {
+        ch = '\b';   // the Backspace of most terminals
+    }
+    kb.queue.push_back({ch, pc_scan_code(ch)});
+}
+
+// The scan code of a terminal key sequence after ESC [ or ESC O, or 0 for one we ignore.
+int sequence_scan(char intro, const std::string& params, char final)
+{
+    switch (final) {
+    case 'A': return 72;
+    case 'B': return 80;
+    case 'C': return 77;
+    case 'D': return 75;
+    case 'H': return 71;
+    case 'F': return 79;
+    case 'P': return intro == 'O' || params == "1" ? 59 : 0;
+    case 'Q': return intro == 'O' || params == "1" ? 60 : 0;
+    case 'R': return intro == 'O' || params == "1" ? 61 : 0;
+    case 'S': return intro == 'O' || params == "1" ? 62 : 0;
+    case '~': break;
+    default: return 0;
+    }
+    int n = std::atoi(params.c_str());
+    switch (n) {
+    case 1: case 7: return 71;
+    case 2: return 82;
+    case 3: return 83;
+    case 4: case 8: return 79;
+    case 5: return 73;
+    case 6: return 81;
+    case 11: case 12: case 13: case 14: case 15: return 59 + (n - 11);
+    case 17: case 18: case 19: case 20: case 21: return 64 + (n - 17);
+    default: return 0;
+    }
+}
+
+bool input_ready(int timeout_ms)
+{
+    struct pollfd p {kb.fd, POLLIN, 0};
+    for (;;) {
+        int r = ::poll(&p, 1, timeout_ms);
+        if (r < 0 && errno == EINTR) {
+            continue;
+        }
+        return r > 0;
+    }
+}
+
+// Reads what the input has now (waiting up to timeout_ms, -1 for ever); false at its end.
+bool read_bytes(int timeout_ms)
+{
+    if (kb.at_end || !input_ready(timeout_ms)) {
+        return false;
+    }
+    char data[256];
+    for (;;) {
+        ssize_t n = ::read(kb.fd, data, sizeof data);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            kb.at_end = true;
+            return false;
+        }
+        kb.bytes.append(data, static_cast<size_t>(n));
+        return true;
+    }
+}
+
+// Turns the bytes read into keys. On a terminal an ESC followed at once by '[' or 'O' starts
+// a key sequence; an ESC with nothing after it within a moment is the Esc key.
+void parse_bytes()
+{
+    size_t i = 0;
+    while (i < kb.bytes.size()) {
+        auto byte = static_cast<uint8_t>(kb.bytes[i]);
+        if (byte != 27 || !kb.fd_is_tty) {
+            push_byte_key(byte);
+            ++i;
+            continue;
+        }
+        if (i + 1 >= kb.bytes.size()) {
+            kb.bytes.erase(0, i);
+            i = 0;
+            if (read_bytes(30)) {
+                continue;
+            }
+            kb.queue.push_back(kEsc);   // nothing followed: the Esc key itself
+            i = 1;
+            continue;
+        }
+        char intro = kb.bytes[i + 1];
+        if (intro != '[' && intro != 'O') {
+            kb.queue.push_back(kEsc);
+            ++i;
+            continue;
+        }
+        // Parameters and intermediates, then the final byte; capped so that garbage cannot
+        // make a sequence swallow the input.
+        size_t j = i + 2;
+        std::string params;
+        bool complete = false;
+        while (j < kb.bytes.size() && j - i < 16) {
+            char c = kb.bytes[j++];
+            if (c >= 0x40 && c <= 0x7E) {
+                int scan = sequence_scan(intro, params, c);
+                if (scan != 0) {
+                    kb.queue.push_back({0, scan});
+                }
+                complete = true;
+                break;
+            }
+            params.push_back(c);
+        }
+        if (!complete && j - i < 16 && j >= kb.bytes.size()) {
+            kb.bytes.erase(0, i);
+            i = 0;
+            if (read_bytes(30)) {
+                continue;
+            }
+            j = kb.bytes.size();   // cut off: drop the unfinished sequence
+        }
+        i = j;
+    }
+    if (i >= kb.bytes.size()) {
+        kb.bytes.clear();
+    } else {
+        kb.bytes.erase(0, i);
+    }
+    if (kb.at_end && !kb.bytes.empty()) {
+        for (char c : kb.bytes) {
+            push_byte_key(static_cast<uint8_t>(c));
+        }
+        kb.bytes.clear();
+    }
+}
+
+void check_input_fd()
+{
+    if (!kb.fd_checked) {
+        kb.fd_checked = true;
+        kb.fd_is_tty = ::isatty(kb.fd) != 0;
+    }
+}
+
+// Keys that are there now, without waiting.
+void poll_keys()
+{
+    if (window_keys()) {
+        presenter()->pump(false);
+        return;
+    }
+    if (kb.queue_only) {
+        return;
+    }
+    check_input_fd();
+    if (read_bytes(0)) {
+        parse_bytes();
+    }
+}
+
+// Waits for the next key and takes it out of the queue. At the end of the input, and in
+// queue-only mode when the queue is empty, the key is Esc, so nothing waits for ever.
+Key take_key()
+{
+    flush_output();
+    for (;;) {
+        if (!kb.queue.empty()) {
+            Key k = kb.queue.front();
+            kb.queue.pop_front();
+            return k;
+        }
+        if (window_keys()) {
+            presenter()->pump(false);
+            if (kb.queue.empty()) {
+                presenter()->wait_event(250);
+            }
+            continue;
+        }
+        if (kb.queue_only || kb.at_end) {
+            return kEsc;
+        }
+        check_input_fd();
+        if (read_bytes(-1)) {
+            parse_bytes();
+        } else if (!kb.at_end) {
+            // An input that cannot be polled (an error): treat it as ended.
+            kb.at_end = true;
+        }
+    }
+}
+
+// ---- waiting ----
+
+uint64_t now_ms()
+{
+    struct timespec ts {};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
+}
+
+void wait_ms(uint64_t ms)
+{
+    flush_output();
+    uint64_t deadline = now_ms() + ms;
+    for (;;) {
+        uint64_t now = now_ms();
+        if (now >= deadline) {
+            return;
+        }
+        uint64_t left = deadline - now;
+        if (window_keys()) {
+            presenter()->wait_event(static_cast<unsigned>(left));
+        } else {
+            struct timespec ts {};
+            ts.tv_sec = static_cast<time_t>(left / 1000);
+            ts.tv_nsec = static_cast<long>((left % 1000) * 1000000);
+            nanosleep(&ts, nullptr);   // an interrupted sleep goes round again
+        }
+    }
+}
+
+} // namespace
+
+// ---- output ----
+
+void console_init()
+{
+    install_handlers();
+    console_init(::isatty(STDOUT_FILENO) ? ConsoleMode::Terminal : ConsoleMode::Plain);
+    if (con.mode == ConsoleMode::Terminal) {
+        struct termios t {};
+        if (tcgetattr(STDOUT_FILENO, &t) == 0 && !((t.c_oflag & OPOST) && (t.c_oflag & ONLCR))) {
+            con.newline = "\r\n";
+        }
+    }
+    if (::isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &term.original) == 0) {
+        term.saved = true;
+        terminal_raw();
+    }
+}
+
+void console_init(ConsoleMode mode)
+{
+    flush_output();
+    con = ConsoleState{};
+    con.mode = mode;
+}
+
+ConsoleMode console_mode()
+{
+    return con.mode;
+}
+
+void console_set_output(std::string* sink)
+{
+    flush_output();
+    con.sink = sink;
+}
+
+void console_flush()
+{
+    flush_output();
+}
+
+void clrscr()
+{
+    con.col = 1;
+    con.row = 1;
+    if (graphics_open()) {
+        // The console's cells over the picture are left; the picture is the device's.
+        return;
+    }
+    if (con.mode == ConsoleMode::Terminal) {
+        terminal_attr(current_attr(con.fg));
+        out("\x1b[H\x1b[2J");
+        con.out_row = 1;
+        con.out_col = 1;
+    } else if (con.mode == ConsoleMode::Plain) {
+        // Nothing is written; a line begun before the clear is ended by the next text.
+        con.out_row = con.out_col > 1 ? 0 : 1;
+        con.out_col = 1;
+    }
+}
+
+void textcolor(int color)
+{
+    con.fg = color & 0x8F;
+}
+
+void textbackground(int color)
+{
+    con.bg = color & 0x07;
+}
+
+int cprintf(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    int n = write_formatted(con.fg, format, args);
+    va_end(args);
+    return n;
+}
+
+int cputs(const char* text)
+{
+    size_t n = 0;
+    while (text[n] != '\0') {
+        ++n;
+    }
+    write_text(text, n, con.fg);
+    return n > 0 ? static_cast<uint8_t>(text[n - 1]) : 0;
+}
+
+int stdout_printf(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    int n = write_formatted(kStdoutColor, format, args);
+    va_end(args);
+    return n;
+}
+
+void gotoxy(int column, int row)
+{
+    // A place outside the screen is ignored, as the PC console does.
+    if (column < 1 || column > kColumns || row < 1 || row > con.rows) {
+        return;
+    }
+    con.col = column;
+    con.row = row;
+}
+
+int wherex()
+{
+    return con.col;
+}
+
+int wherey()
+{
+    return con.row;
+}
+
+void clreol()
+{
+    if (graphics_open()) {
+        if (con.row <= kGraphicsRows) {
+            for (int c = con.col; c <= kColumns; ++c) {
+                draw_console_cell(c - 1, con.row - 1, ' ', con.fg & 0x0F, con.bg);
+            }
+        }
+    } else if (con.mode == ConsoleMode::Terminal) {
+        terminal_sync(con.row, con.col);
+        terminal_attr(current_attr(con.fg));
+        out("\x1b[K");
+    }
+}
+
+void textmode(int mode)
+{
+    con.rows = mode == C4350 ? 50 : 25;
+    clrscr();
+}
+
+int console_rows()
+{
+    return con.rows;
+}
+
+ConsoleCapture& console_capture()
+{
+    return capture;
+}
+
+// ---- keyboard ----
+
+int pc_scan_code(int ch)
+{
+    static const char* const kRows[] = {
+        // scan code of the first character, then the characters in key order
+        "\x02" "1234567890-=",
+        "\x10" "qwertyuiop[]",
+        "\x1e" "asdfghjkl;'`",
+        "\x2b" "\\zxcvbnm,./",
+        "\x02" "!@#$%^&*()_+",
+        "\x10" "QWERTYUIOP{}",
+        "\x1e" "ASDFGHJKL:\"~",
+        "\x2b" "|ZXCVBNM<>?",
+    };
+    switch (ch) {
+    case 27: return 1;
+    case '\b': return 14;
+    case '\t': return 15;
+    case '\r': return 28;
+    case ' ': return 57;
+    default: break;
+    }
+    if (ch >= 1 && ch <= 26) {
+        return pc_scan_code('a' + ch - 1);   // Ctrl and a letter
+    }
+    for (const char* row : kRows) {
+        for (int i = 1; row[i] != '\0'; ++i) {
+            if (row[i] == ch) {
+                return row[0] + i - 1;
+            }
+        }
+    }
+    return 0;
+}
+
+int kbhit()
+{
+    flush_output();
+    if (kb.pending_scan >= 0 || !kb.queue.empty()) {
+        return 1;
+    }
+    poll_keys();
+    return kb.queue.empty() ? 0 : 1;
+}
+
+int getch()
+{
+    if (kb.pending_scan >= 0) {
+        int scan = kb.pending_scan;
+        kb.pending_scan = -1;
+        return scan;
+    }
+    Key k = take_key();
+    if (k.ch == 0) {
+        kb.pending_scan = k.scan;
+        return 0;
+    }
+    return k.ch;
+}
+
+int bioskey_read()
+{
+    return take_key().scan;
+}
+
+void keyboard_push(int character, int scancode)
+{
+    kb.queue.push_back({character, scancode});
+}
+
+void keyboard_clear()
+{
+    kb.queue.clear();
+    kb.pending_scan = -1;
+}
+
+void keyboard_use_queue_only(bool on)
+{
+    kb.queue_only = on;
+}
+
+void keyboard_use_input(int fd)
+{
+    kb.fd = fd;
+    kb.fd_checked = false;
+    kb.at_end = false;
+    kb.bytes.clear();
+    kb.queue_only = false;
+}
+
+// ---- time and exit ----
+
+void delay(unsigned ms)
+{
+    wait_ms(ms);
+}
+
+void sleep_seconds(unsigned seconds)
+{
+    wait_ms(static_cast<uint64_t>(seconds) * 1000u);
+}
+
+void exit_program(int code)
+{
+    finish_output();
+    terminal_restore();
+    if (presenter() != nullptr) {
+        presenter()->shutdown();
+    }
+    std::fflush(nullptr);
+    std::exit(code);
+}
+
+} // namespace klarven
