@@ -23,6 +23,8 @@ constexpr int grNotDetected    = -2;
 constexpr int grFileNotFound   = -3;
 constexpr int grInvalidDriver  = -4;
 constexpr int grNoLoadMem      = -5;
+constexpr int grInvalidMode    = -10;
+constexpr int grError          = -12;   // a setting rejected
 constexpr int grInvalidFont    = -11;
 constexpr int grInvalidFontNum = -13;
 

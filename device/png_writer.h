@@ -11,5 +11,8 @@ namespace klarven {
 bool write_png(const char* path, std::string& error);
 // The same PNG into memory (tests, benchmarks).
 bool encode_png(std::vector<uint8_t>& out, std::string& error);
+// The same with a pHYs chunk that asks viewers to show the picture at 4:3, as the screen was.
+bool write_png(const char* path, std::string& error, bool aspect_4_3);
+bool encode_png(std::vector<uint8_t>& out, std::string& error, bool aspect_4_3);
 
 } // namespace klarven

@@ -1,0 +1,158 @@
+// Filled areas: fill patterns and spans, bar, the scan-line polygon fill and the flood fill.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "device/graphics.h"
+#include "device/private/gfx.h"
+
+namespace klarven {
+
+const uint8_t kFillPatterns[12][8] = {
+    {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},   // empty
+    {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},   // solid
+    {0xFF, 0xFF, 0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00},   // line
+    {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80},   // light slash
+    {0xE0, 0xC1, 0x83, 0x07, 0x0E, 0x1C, 0x38, 0x70},   // slash
+    {0xF0, 0x78, 0x3C, 0x1E, 0x0F, 0x87, 0xC3, 0xE1},   // backslash
+    {0xA5, 0xD2, 0x69, 0xB4, 0x5A, 0x2D, 0x96, 0x4B},   // light backslash
+    {0xFF, 0x88, 0x88, 0x88, 0xFF, 0x88, 0x88, 0x88},   // hatch
+    {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81},   // cross-hatch
+    {0xCC, 0x33, 0xCC, 0x33, 0xCC, 0x33, 0xCC, 0x33},   // interleave
+    {0x80, 0x00, 0x08, 0x00, 0x80, 0x00, 0x08, 0x00},   // wide dot
+    {0x88, 0x00, 0x22, 0x00, 0x88, 0x00, 0x22, 0x00},   // close dot
+};
+
+const uint8_t* fill_rows()
+{
+    return gfx.fill_style == USER_FILL ? gfx.user_pattern : kFillPatterns[gfx.fill_style];
+}
+
+namespace {
+
+// Writes screen row y from x0 to x1 (already clipped) with one pattern row: colour where a
+// bit is 1, colour 0 where it is 0. The pattern is anchored to the screen.
+inline void write_span(int y, int x0, int x1, uint8_t row, uint8_t color)
+{
+    uint8_t* p = &framebuffer().pixels[y][0];
+    if (row == 0xFF || color == 0 || row == 0) {
+        std::memset(p + x0, row == 0 ? 0 : color, size_t(x1 - x0 + 1));
+        return;
+    }
+    uint8_t cycle[8];
+    for (int i = 0; i < 8; ++i) {
+        cycle[i] = ((row >> (7 - i)) & 1) ? color : 0;
+    }
+    for (int x = x0; x <= x1; ++x) {
+        p[x] = cycle[x & 7];
+    }
+}
+
+} // namespace
+
+void fill_span(const ClipRect& c, long long y, long long x0, long long x1)
+{
+    if (y < c.top || y > c.bottom) {
+        return;
+    }
+    if (x0 > x1) {
+        std::swap(x0, x1);
+    }
+    x0 = std::max<long long>(x0, c.left);
+    x1 = std::min<long long>(x1, c.right);
+    if (x0 > x1) {
+        return;
+    }
+    write_span(int(y), int(x0), int(x1), fill_rows()[y & 7], uint8_t(gfx.fill_color & 15));
+    framebuffer().dirty = true;
+}
+
+void bar(int left, int top, int right, int bottom)
+{
+    const ClipRect c = clip_rect();
+    long long l = (long long)std::min(left, right) + gfx.view.left;
+    long long r = (long long)std::max(left, right) + gfx.view.left;
+    long long t = (long long)std::min(top, bottom) + gfx.view.top;
+    long long b = (long long)std::max(top, bottom) + gfx.view.top;
+    l = std::max<long long>(l, c.left);
+    r = std::min<long long>(r, c.right);
+    t = std::max<long long>(t, c.top);
+    b = std::min<long long>(b, c.bottom);
+    if (l > r || t > b) {
+        return;
+    }
+    const uint8_t* rows = fill_rows();
+    const uint8_t color = uint8_t(gfx.fill_color & 15);
+    for (long long y = t; y <= b; ++y) {
+        write_span(int(y), int(l), int(r), rows[y & 7], color);
+    }
+    framebuffer().dirty = true;
+}
+
+// Scan-line fill of a closed polygon (viewport coordinates), even-odd rule. An edge crosses row
+// y when y0 <= y < y1, so horizontal edges and the lowest row get no fill of their own.
+void fill_polygon(int npoints, const long long* xs, const long long* ys)
+{
+    if (npoints < 2) {
+        return;
+    }
+    const ClipRect c = clip_rect();
+    long long ymin = ys[0], ymax = ys[0];
+    for (int i = 1; i < npoints; ++i) {
+        ymin = std::min(ymin, ys[i]);
+        ymax = std::max(ymax, ys[i]);
+    }
+    // Only the rows that can be seen are scanned.
+    ymin = std::max<long long>(ymin, (long long)c.top - gfx.view.top);
+    ymax = std::min<long long>(ymax, (long long)c.bottom - gfx.view.top);
+    std::vector<long long> cross;
+    cross.reserve(size_t(npoints));
+    for (long long y = ymin; y <= ymax; ++y) {
+        cross.clear();
+        for (int i = 0; i < npoints; ++i) {
+            const int j = (i + 1) % npoints;
+            long long x0 = xs[i], y0 = ys[i], x1 = xs[j], y1 = ys[j];
+            if (y0 == y1) {
+                continue;
+            }
+            if (y0 > y1) {
+                std::swap(x0, x1);
+                std::swap(y0, y1);
+            }
+            if (y >= y0 && y < y1) {
+                cross.push_back(x0 + (y - y0) * (x1 - x0) / (y1 - y0));
+            }
+        }
+        std::sort(cross.begin(), cross.end());
+        for (size_t k = 0; k + 1 < cross.size(); k += 2) {
+            fill_span(c, y + gfx.view.top, cross[k] + gfx.view.left, cross[k + 1] + gfx.view.left);
+        }
+    }
+}
+
+void fillpoly(int npoints, const int16_t* points)
+{
+    if (points == nullptr || npoints < 1) {
+        return;
+    }
+    std::vector<long long> xs(static_cast<size_t>(npoints)), ys(static_cast<size_t>(npoints));
+    for (int i = 0; i < npoints; ++i) {
+        xs[size_t(i)] = points[2 * i];
+        ys[size_t(i)] = points[2 * i + 1];
+    }
+    fill_polygon(npoints, xs.data(), ys.data());
+    if (gfx.color == 0) {
+        return;
+    }
+    for (int i = 0; i < npoints; ++i) {
+        const int j = (i + 1) % npoints;
+        const bool closing = j == 0 && npoints > 1;
+        // A list that already repeats its first vertex is not closed a second time.
+        if (closing && points[2 * i] == points[0] && points[2 * i + 1] == points[1]) {
+            break;
+        }
+        line(points[2 * i], points[2 * i + 1], points[2 * j], points[2 * j + 1]);
+    }
+}
+
+} // namespace klarven

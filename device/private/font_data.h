@@ -1,0 +1,29 @@
+// Font data converted at build time by tools/fontconv (see cmake/fonts.cmake).
+#pragma once
+
+#include <cstdint>
+
+namespace klarven {
+
+// Code page 437 bitmap glyphs, one byte per row, bit 7 the leftmost pixel.
+extern const uint8_t kFont8x8[256][8];
+extern const uint8_t kFont8x14[256][14];
+
+// A stroked glyph: side bearings and its points, in design units (y grows downwards, the
+// baseline of capitals at 9). A point of (-128, -128) lifts the pen.
+struct StrokeGlyph {
+    int8_t left, right;
+    uint16_t first, count;
+};
+struct StrokeFontData {
+    const StrokeGlyph* glyphs;
+    int first_char;
+    int glyph_count;
+    const int8_t* points;   // x, y pairs
+};
+extern const StrokeFontData kStrokeTriplex;
+extern const StrokeFontData kStrokeSmall;
+extern const StrokeFontData kStrokeSansSerif;
+extern const StrokeFontData kStrokeGothic;
+
+} // namespace klarven
