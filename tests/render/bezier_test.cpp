@@ -1,0 +1,88 @@
+// Bezier curves: the single-precision stepping gives exactly these point lists; the curve is
+// drawn as lines from P1 through them.
+#include <string>
+#include <vector>
+
+#include "render/private/bezier.h"
+#include "render/render.h"
+#include "tests/test_fixture.h"
+
+namespace klarven::test {
+namespace {
+
+using Points = std::vector<std::pair<int, int>>;
+
+Points as_pairs(const std::vector<CurvePoint>& points)
+{
+    Points out;
+    for (const CurvePoint& p : points) {
+        out.emplace_back(p.x, p.y);
+    }
+    return out;
+}
+
+TEST(BezierPoints, StepCountsGiveTheseLines)
+{
+    struct Case {
+        int x[4], y[4], count;
+        Points lines;   // the lineto targets in order, the final one to P4 included
+    };
+    const Case cases[] = {
+        {{0, 0, 100, 100}, {0, 100, 100, 0}, 2, {{0, 0}, {50, 75}, {100, 0}, {100, 0}}},
+        {{0, 0, 100, 100}, {0, 100, 100, 0}, 3,
+         {{0, 0}, {25, 66}, {74, 66}, {100, 0}, {100, 0}}},
+        // t stops one step short of 1.0: P4 only by the final line.
+        {{0, 0, 100, 100}, {0, 100, 100, 0}, 10,
+         {{0, 0}, {2, 27}, {10, 48}, {21, 63}, {35, 72}, {50, 75}, {64, 72}, {78, 62}, {89, 47},
+          {97, 26}, {100, 0}}},
+        {{10, 40, 90, 120}, {20, 80, 80, 20}, 4,
+         {{10, 20}, {35, 53}, {65, 65}, {94, 53}, {120, 20}, {120, 20}}},
+        // No step count: only the line to P4.
+        {{10, 40, 90, 120}, {20, 80, 80, 20}, 0, {{120, 20}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("count " + std::to_string(c.count));
+        EXPECT_EQ(as_pairs(bezier_points(c.x, c.y, c.count)), c.lines);
+    }
+}
+
+// How many points the stepping passes for a step count (the final line to P4 not counted).
+TEST(BezierPoints, PointCountFollowsSinglePrecisionStepping)
+{
+    const int x[4] = {0, 0, 100, 100}, y[4] = {0, 100, 100, 0};
+    struct Case {
+        int count;
+        size_t points;
+    };
+    const Case cases[] = {{1, 2},   {9, 10},  {12, 13}, {19, 20}, {23, 24}, {10, 10},
+                          {11, 11}, {14, 14}, {18, 18}, {20, 20}, {22, 22}, {24, 24}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        EXPECT_EQ(bezier_points(x, y, c.count).size() - 1, c.points);
+    }
+    // The largest count stays bounded by it.
+    EXPECT_LE(bezier_points(x, y, 1295).size(), 1297u);
+}
+
+class BezierDrawTest : public GraphicsTest {};
+
+// The command's fields reach the curve: the lines pass through the computed points and the
+// position ends at P4.
+TEST_F(BezierDrawTest, CommandDrawsThroughItsPoints)
+{
+    set_command("c0E");
+    process_rip_command();
+    // P1 (0, 0), P2 (0, 100), P3 (100, 100), P4 (100, 0), cnt 2, moved to (200, 100) by
+    // drawing in a viewport.
+    setviewport(200, 100, 400, 300, 1);
+    set_command("Z0000002S2S2S2S0002");   // x1 0 y1 0, x2 0 y2 100, x3 100 y3 100, x4 100 y4 0
+    process_rip_command();
+    for (const auto& [x, y] : Points{{0, 0}, {50, 75}, {100, 0}, {24, 36}, {76, 36}}) {
+        EXPECT_EQ(pixel(200 + x, 100 + y), 14) << x << ", " << y;
+    }
+    EXPECT_EQ(getx(), 100);
+    EXPECT_EQ(gety(), 0);
+}
+
+} // namespace
+} // namespace klarven::test
