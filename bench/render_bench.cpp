@@ -1,0 +1,122 @@
+// Drawing the whole corpus headless: every file is loaded into memory once, then each
+// iteration opens the device (no presenter, no PNG) and runs every file through the reader and
+// the renderers, as the driver's loop does.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bbs/bbs.h"
+#include "bbs/text_window.h"
+#include "device/graphics.h"
+#include "device/presenter.h"
+#include "render/render.h"
+#include "stream/command_state.h"
+#include "stream/input.h"
+#include "stream/reader.h"
+
+namespace {
+
+struct CorpusFile {
+    std::string directory;
+    std::vector<uint8_t> bytes;
+};
+
+std::vector<CorpusFile> load_corpus()
+{
+    std::vector<std::filesystem::path> paths;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(KLARVEN_CORPUS_DIR, ec)) {
+        std::string ext = entry.path().extension().string();
+        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) {
+            return static_cast<char>(std::toupper(c));
+        });
+        if (entry.is_regular_file() && ext == ".RIP") {
+            paths.push_back(entry.path());
+        }
+    }
+    std::sort(paths.begin(), paths.end());
+    std::vector<CorpusFile> files;
+    klarven::InputStream in;
+    for (const auto& path : paths) {
+        if (in.open(path.c_str())) {
+            files.push_back({path.parent_path().string(), in.bytes()});
+        }
+    }
+    in.close();
+    return files;
+}
+
+void open_device()
+{
+    klarven::set_presenter(nullptr);
+    int driver = klarven::DETECT, mode = 0;
+    klarven::initgraph(&driver, &mode, "");
+    klarven::setgraphmode(klarven::EGAHI);
+    klarven::tw.TEXT_X = 8;
+    klarven::tw.TEXT_Y = 8;
+    klarven::tw.TX1 = 1;
+    klarven::tw.TY1 = 1;
+    klarven::tw.TX2 = 639;
+    klarven::tw.TY2 = 349;
+    klarven::tw.CPX = 0;
+    klarven::tw.CPY = 0;
+}
+
+void draw_stream()
+{
+    using namespace klarven;
+    while (!ripfile.at_end()) {
+        if (get_command() == 0) {
+            continue;
+        }
+        switch (cmd.COMMAND_TYPE) {
+        case kTypeRip: process_rip_command(); break;
+        case kTypeAnsi: process_ans_command(); break;
+        case kTypeText: process_txt_command(); break;
+        case kTypeWildcat: process_wc_command(); break;
+        default: break;
+        }
+    }
+}
+
+void BM_RenderCorpus(benchmark::State& state)
+{
+    static const std::vector<CorpusFile> files = load_corpus();
+    if (files.empty()) {
+        state.SkipWithError("no corpus files found");
+        return;
+    }
+    size_t bytes = 0;
+    for (const CorpusFile& f : files) {
+        bytes += f.bytes.size();
+    }
+    std::vector<klarven::InputStream> streams(files.size());
+    for (size_t i = 0; i < files.size(); ++i) {
+        streams[i].open_memory(files[i].bytes.data(), files[i].bytes.size());
+    }
+    for (auto _ : state) {
+        for (size_t i = 0; i < files.size(); ++i) {
+            open_device();
+            klarven::set_icon_directory(files[i].directory.c_str());
+            streams[i].rewind();
+            std::swap(klarven::ripfile, streams[i]);
+            draw_stream();
+            std::swap(klarven::ripfile, streams[i]);
+            benchmark::DoNotOptimize(klarven::framebuffer().pixels[0][0]);
+            klarven::closegraph();
+        }
+    }
+    klarven::set_icon_directory("");
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(bytes));
+    state.counters["files/s"] = benchmark::Counter(
+        static_cast<double>(files.size()) * static_cast<double>(state.iterations()),
+        benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_RenderCorpus)->Unit(benchmark::kMillisecond);
+
+} // namespace
