@@ -12,7 +12,12 @@ class EchoFile {
 public:
     bool open(const char* path);   // creates or truncates; false when it cannot be created
     void open_memory();            // tests and benchmarks: keep the bytes in memory()
-    void close();
+    void close();                  // the bytes of a memory file stay readable
+    void reset()                   // closes and forgets the bytes
+    {
+        close();
+        memory_.clear();
+    }
     bool is_open() const { return file_ != nullptr || in_memory_; }
     int printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void write(const char* text);

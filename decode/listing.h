@@ -15,7 +15,7 @@ struct ListingState {
     void reset()
     {
         FIRST_TIME = 1;
-        outfile.close();
+        outfile.reset();
     }
 };
 extern ListingState listing;

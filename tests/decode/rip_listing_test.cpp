@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "decode/listing.h"
-#include "test_fixture.h"
+#include "tests/test_fixture.h"
 
 namespace klarven::test {
 namespace {
