@@ -61,21 +61,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     harness::reset_all_state();
     harness::quiet_console();
-    set_icon_directory(icon_dir.c_str());
-
-    {
-        set_presenter(nullptr);
-        int driver = DETECT, gmode = 0;
-        initgraph(&driver, &gmode, "");
-        setgraphmode(EGAHI);
-    }
-    const std::string xy = harness::mega2(x) + harness::mega2(y) + harness::mega2(mode);
-    harness::put_command(("1I" + xy + "000FUZZ.ICN").c_str());
-    process_rip_command();
+    harness::open_device();
+    harness::load_icon(icon_dir.c_str(), "FUZZ.ICN", x, y, mode);
+    // The clipboard again, somewhere else and in the next put mode.
     harness::put_command(("1P" + harness::mega2(639 - x % 640) + harness::mega2(y / 2) +
                           harness::mega2((mode + 1) % 5) + "0")
                              .c_str());
     process_rip_command();
+    // A capture over the icon replaces the block, and is pasted back.
     harness::put_command(("1C" + harness::mega2(x) + harness::mega2(y) + harness::mega2(x + 40) +
                           harness::mega2(y + 30) + "0")
                              .c_str());

@@ -27,6 +27,7 @@
 #include "stream/command_state.h"
 #include "stream/input.h"
 #include "stream/reader.h"
+#include "stream/sauce.h"
 
 namespace klarven::harness {
 
@@ -96,11 +97,23 @@ inline void draw_status_box(const char* name, uint32_t size)
     putimage(118, 140, clipboard.image.data(), clipboard.image.size(), COPY_PUT);
 }
 
-// Draws a whole screen file in graphics mode and shows the status box; leaves the picture in the
-// framebuffer and the device closed. The graphics screen opens as for every file drawn.
-inline void draw_screen(const uint8_t* data, size_t size, const char* name = "SCREEN.RIP")
+// Opens the input as the driver does: a trailing SAUCE record is not part of the screen.
+inline void open_input(const uint8_t* data, size_t size)
 {
     ripfile.open_memory(data, size);
+    SauceRecord sauce;
+    if (sauce_parse(ripfile.bytes().data(), ripfile.bytes().size(), sauce)) {
+        ripfile.set_size(sauce.data_size);
+    }
+}
+
+// Draws a whole screen file in graphics mode and, unless told not to, shows the status box (as
+// "/png" does not); leaves the picture in the framebuffer and the device closed. The graphics
+// screen opens as for every file drawn.
+inline void draw_screen(const uint8_t* data, size_t size, const char* name = "SCREEN.RIP",
+                        bool status_box = true)
+{
+    open_input(data, size);
     GET_GRAPHIC();
     while (!ripfile.at_end()) {
         if (get_command() == 0) {
@@ -114,7 +127,9 @@ inline void draw_screen(const uint8_t* data, size_t size, const char* name = "SC
         default: break;
         }
     }
-    draw_status_box(name, static_cast<uint32_t>(size));
+    if (status_box) {
+        draw_status_box(name, static_cast<uint32_t>(size));
+    }
     closegraph();
     ripfile.close();
 }
@@ -129,7 +144,7 @@ inline size_t list_screen(const uint8_t* data, size_t size, const char* name = "
     drv.match_name   = name;
     drv.match_size   = static_cast<uint32_t>(size);
     listing.outfile.open_memory();
-    ripfile.open_memory(data, size);
+    open_input(data, size);
     while (!ripfile.at_end()) {
         if (get_command() == 0) {
             continue;
@@ -167,6 +182,25 @@ inline size_t list_screen(const uint8_t* data, size_t size, const char* name = "
     const size_t written = listing.outfile.memory().size();
     listing.outfile.close();
     return written;
+}
+
+// Opens the headless device as graphics start-up does, without touching the text window.
+inline void open_device()
+{
+    set_presenter(nullptr);
+    int driver = DETECT, mode = 0;
+    initgraph(&driver, &mode, "");
+    setgraphmode(EGAHI);
+}
+
+// Loads icon file `name` from `directory` as a screen file's RIP_LOAD_ICON does, drawn at (x, y)
+// with put mode `mode`; the device must be open. The block stays in the clipboard.
+inline void load_icon(const char* directory, const char* name, unsigned x, unsigned y,
+                      unsigned mode)
+{
+    set_icon_directory(directory);
+    put_command(("1I" + mega2(x) + mega2(y) + mega2(mode) + "000" + name).c_str());
+    process_rip_command();
 }
 
 } // namespace klarven::harness

@@ -1,0 +1,91 @@
+// Whole-corpus runs: every corpus file drawn headless, and drawn then encoded as a PNG as "/png"
+// does. Throughput in files per second.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "device/png_writer.h"
+#include "fuzz/screen_runs.h"
+
+namespace {
+
+using namespace klarven;
+using Bytes = std::vector<uint8_t>;
+
+std::vector<Bytes> corpus()
+{
+    std::vector<std::filesystem::path> paths;
+    for (const auto& entry : std::filesystem::directory_iterator(KLARVEN_CORPUS_DIR)) {
+        std::string ext = entry.path().extension().string();
+        std::transform(ext.begin(), ext.end(), ext.begin(), ::tolower);
+        if (entry.is_regular_file() && ext == ".rip") {
+            paths.push_back(entry.path());
+        }
+    }
+    std::sort(paths.begin(), paths.end());
+    std::vector<Bytes> files;
+    for (const auto& path : paths) {
+        std::ifstream in(path, std::ios::binary);
+        files.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return files;
+}
+
+size_t total_bytes(const std::vector<Bytes>& files)
+{
+    size_t total = 0;
+    for (const Bytes& f : files) {
+        total += f.size();
+    }
+    return total;
+}
+
+void BM_CorpusDraw(benchmark::State& state)
+{
+    const std::vector<Bytes> files = corpus();
+    harness::reset_all_state();
+    harness::quiet_console();
+    for (auto _ : state) {
+        for (const Bytes& f : files) {
+            harness::draw_screen(f.data(), f.size(), "SCREEN.RIP", false);
+            console_capture().clear();
+        }
+        benchmark::DoNotOptimize(framebuffer().pixels[0][0]);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * files.size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * total_bytes(files)));
+}
+BENCHMARK(BM_CorpusDraw)->Unit(benchmark::kMillisecond);
+
+void BM_CorpusPngExport(benchmark::State& state)
+{
+    const std::vector<Bytes> files = corpus();
+    harness::reset_all_state();
+    harness::quiet_console();
+    std::vector<uint8_t> png;
+    std::string error;
+    size_t png_bytes = 0;
+    for (auto _ : state) {
+        for (const Bytes& f : files) {
+            harness::draw_screen(f.data(), f.size(), "SCREEN.RIP", false);
+            console_capture().clear();
+            png.clear();
+            if (!encode_png(png, error)) {
+                state.SkipWithError(error.c_str());
+                return;
+            }
+            png_bytes += png.size();
+        }
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * files.size()));
+    state.counters["png_bytes_per_file"] =
+        state.iterations() ? static_cast<double>(png_bytes) / (state.iterations() * files.size())
+                           : 0;
+}
+BENCHMARK(BM_CorpusPngExport)->Unit(benchmark::kMillisecond);
+
+} // namespace
