@@ -155,4 +155,125 @@ void fillpoly(int npoints, const int16_t* points)
     }
 }
 
+// ---- flood fill ----
+//
+// Works in horizontal runs from seeds kept on an explicit stack. A run paints from its seed to
+// the right and from the pixel left of it to the left, up to the border colour or the
+// viewport's edge. The rows above and below are then searched over the run's columns (never
+// the viewport's first and last columns) for stretches of non-border pixels; each stretch gives
+// one seed at its first pixel that does not yet show the colour the fill would give it. Where
+// that test cannot tell (a pattern row of all 0 bits, or fill colour 0) the seed is made at the
+// stretch's first pixel and carries a direction: it spreads on only that way. Every pixel starts
+// at most one run of each kind (undirected, up, down), so the fill ends on every input.
+
+namespace {
+
+enum : uint8_t { kUndirected = 1, kUp = 2, kDown = 4 };
+
+struct Seed {
+    int16_t x, y;
+    int8_t dir;              // -1 up, 0 undirected, +1 down
+    int8_t parent_side;      // -1 parent run above, +1 below, 0 none
+    int16_t px0, px1;        // the parent run's columns
+};
+
+constexpr size_t kMaxSeeds = size_t(1) << 20;
+
+uint8_t g_flood_mask[kScreenHeight][kScreenWidth];
+
+} // namespace
+
+void floodfill(int x, int y, int border)
+{
+    const viewporttype& v = gfx.view;
+    const long long sx = (long long)x + v.left;
+    const long long sy = (long long)y + v.top;
+    if (sx < v.left || sx > v.right || sy < v.top || sy > v.bottom) {
+        return;
+    }
+    border = border & 15;
+    Framebuffer& fb = framebuffer();
+    if (fb.pixels[sy][sx] == border) {
+        return;
+    }
+    const uint8_t* rows = fill_rows();
+    const uint8_t color = uint8_t(gfx.fill_color & 15);
+    auto fill_colour = [&](int px, int py) -> uint8_t {
+        return ((rows[py & 7] >> (7 - (px & 7))) & 1) ? color : 0;
+    };
+    auto test_works = [&](int py) { return color != 0 && rows[py & 7] != 0; };
+
+    std::memset(g_flood_mask, 0, sizeof g_flood_mask);
+    std::vector<Seed> stack;
+    stack.reserve(1024);
+    stack.push_back({int16_t(sx), int16_t(sy), 0, 0, 0, 0});
+    bool directed_made = false;
+
+    // Searches row `ry` over columns c0..c1 and pushes one seed per stretch.
+    auto search = [&](int ry, int c0, int c1, int side, int rx0, int rx1) {
+        const bool works = test_works(ry);
+        const uint8_t* row = fb.pixels[ry];
+        int c = c0;
+        while (c <= c1) {
+            while (c <= c1 && row[c] == border) {
+                ++c;
+            }
+            if (c > c1) {
+                break;
+            }
+            int seed_at = -1;
+            for (; c <= c1 && row[c] != border; ++c) {
+                if (seed_at < 0 && (!works || row[c] != fill_colour(c, ry))) {
+                    seed_at = c;
+                }
+            }
+            if (seed_at >= 0 && stack.size() < kMaxSeeds) {
+                const int8_t dir = works ? 0 : int8_t(side);
+                directed_made    = directed_made || dir != 0;
+                stack.push_back({int16_t(seed_at), int16_t(ry), dir, int8_t(-side),
+                                 int16_t(rx0), int16_t(rx1)});
+            }
+        }
+    };
+
+    while (!stack.empty()) {
+        const Seed s = stack.back();
+        stack.pop_back();
+        uint8_t* row = fb.pixels[s.y];
+        const uint8_t kind = s.dir == 0 ? kUndirected : (s.dir < 0 ? kUp : kDown);
+        if (row[s.x] == border || (g_flood_mask[s.y][s.x] & kind)) {
+            continue;
+        }
+        int r = s.x;
+        for (; r <= v.right && row[r] != border; ++r) {
+            row[r] = fill_colour(r, s.y);
+            g_flood_mask[s.y][r] |= kind;
+        }
+        int l = s.x - 1;
+        for (; l >= v.left && row[l] != border; --l) {
+            row[l] = fill_colour(l, s.y);
+            g_flood_mask[s.y][l] |= kind;
+        }
+        const int x0 = l + 1, x1 = r - 1;
+        // The viewport's first and last columns are never searched.
+        const int c0 = std::max(x0, v.left + 1);
+        const int c1 = std::min(x1, v.right - 1);
+        const bool within_parent = s.parent_side != 0 && x0 >= s.px0 && x1 <= s.px1;
+        bool up   = s.dir <= 0;
+        bool down = s.dir >= 0;
+        if (s.dir == 0 && within_parent && !directed_made) {
+            up   = up && s.parent_side != -1;
+            down = down && s.parent_side != 1;
+        }
+        // Above first, so that the seeds of the row below are taken first.
+        if (up && s.y - 1 >= v.top && c0 <= c1) {
+            search(s.y - 1, c0, c1, -1, x0, x1);
+        }
+        if (down && s.y + 1 <= v.bottom && c0 <= c1) {
+            search(s.y + 1, c0, c1, 1, x0, x1);
+        }
+    }
+    fb.dirty = true;
+}
+
 } // namespace klarven
