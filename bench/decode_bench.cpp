@@ -73,17 +73,22 @@ void list_file(const std::vector<uint8_t>& bytes)
         }
     }
     ripfile.close();
-    console_capture().clear();
 }
 
-void BM_ListCorpus(benchmark::State& state)
+// The console as `mode` gives it: Memory (bytes and colours recorded) or Plain (clean text)
+// into a string; either is emptied after every file.
+void list_corpus(benchmark::State& state, ConsoleMode mode)
 {
     const auto files = load_corpus();
     size_t total = 0;
     for (const auto& f : files) {
         total += f.size();
     }
-    console_init(ConsoleMode::Memory);
+    std::string sink;
+    console_init(mode);
+    if (mode == ConsoleMode::Plain) {
+        console_set_output(&sink);
+    }
     keyboard_use_queue_only(true);
     opt.reset();
     opt.COMMAND_ONLY = ON;
@@ -94,13 +99,21 @@ void BM_ListCorpus(benchmark::State& state)
         for (const auto& f : files) {
             list_file(f);
             echoed += listing.outfile.memory().size();
+            console_capture().clear();
+            console_flush();
+            sink.clear();
         }
     }
+    console_set_output(nullptr);
     listing.reset();
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * total));
     state.counters["echo_bytes_per_input_byte"] =
         state.iterations() ? static_cast<double>(echoed) / (state.iterations() * total) : 0;
 }
-BENCHMARK(BM_ListCorpus)->Unit(benchmark::kMillisecond);
+void BM_ListCorpusMemoryConsole(benchmark::State& state) { list_corpus(state, ConsoleMode::Memory); }
+BENCHMARK(BM_ListCorpusMemoryConsole)->Unit(benchmark::kMillisecond);
+
+void BM_ListCorpusPlainConsole(benchmark::State& state) { list_corpus(state, ConsoleMode::Plain); }
+BENCHMARK(BM_ListCorpusPlainConsole)->Unit(benchmark::kMillisecond);
 
 } // namespace

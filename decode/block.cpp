@@ -53,8 +53,11 @@ void echo(const char* text)
 
 void both(int color, const char* text)
 {
-    console(color, text);
-    echo(text);
+    set_color(color);
+    cputs(text);
+    if (echo_on) {
+        echo_text += text;
+    }
 }
 
 void label(const RipParam& param, const char* after)
@@ -113,7 +116,7 @@ void finish(bool console_empty_line)
     if (echo_on) {
         echo_text += listing_separator();
         echo_text += "\n\r";
-        listing.outfile.write(echo_text.c_str());
+        listing.outfile.write(echo_text.data(), echo_text.size());
     }
 }
 

@@ -63,6 +63,13 @@ void EchoFile::write(const char* text)
     }
 }
 
+void EchoFile::write(const char* bytes, size_t n)
+{
+    if (is_open()) {
+        put(bytes, n);
+    }
+}
+
 void EchoFile::put(const char* bytes, size_t n)
 {
     // Every LF is stored as CR LF; all other bytes go out unchanged. Write errors are ignored.

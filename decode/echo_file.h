@@ -21,6 +21,7 @@ public:
     bool is_open() const { return file_ != nullptr || in_memory_; }
     int printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void write(const char* text);
+    void write(const char* bytes, size_t n);
     const std::string& memory() const { return memory_; }
 
 private:

@@ -189,6 +189,8 @@ std::vector<Case> every_command()
     };
 }
 
+constexpr const char* kStyleCommand = "1B0A0B0200010C0F00070809010G0E04010203";
+
 class RipListingTest : public KlarvenTest {
 protected:
     void SetUp() override
@@ -200,6 +202,20 @@ protected:
     {
         set_command(command);
         PLAIN_RIP_ENGLISH();
+    }
+    // Plain console text of `command`: cursor moves come out as spaces, "\n\r" as "\n".
+    static std::string plain_listing(const char* command)
+    {
+        std::string sink;
+        console_init(ConsoleMode::Plain);
+        console_set_output(&sink);
+        listing.FIRST_TIME = OFF;
+        set_command(command);
+        PLAIN_RIP_ENGLISH();
+        console_flush();
+        console_set_output(nullptr);
+        console_init(ConsoleMode::Memory);
+        return sink;
     }
     static void echo_to_memory()
     {
@@ -307,22 +323,36 @@ TEST_F(RipListingTest, HeadingColours)
     EXPECT_EQ(colors_of(kSep), std::vector<int16_t>(77, 4));
 }
 
-TEST_F(RipListingTest, PolygonPointsAreSpacedByCursorMovesOnTheConsole)
+TEST_F(RipListingTest, PolygonCountIsYellowOnALineOfItsOwn)
 {
-    // The console reaches columns 20, 40 and 60 by moving the cursor; it gets no TABs.
     listing.FIRST_TIME = OFF;
     list("P050102030405060708090A");
-    EXPECT_NE(console_capture().bytes.find("npoints: 5\n\r   p 1: 1,2   p 2: 3,4   p 3: 5,6   "
-                                           "p 4: 7,8\n\r   p 5: 9,10\n\r" + kSep),
-              std::string::npos);
-    EXPECT_EQ(colors_of("5\n\r"), std::vector<int16_t>(3, 14));   // the count is yellow
+    EXPECT_EQ(colors_of("5\n\r"), std::vector<int16_t>(3, 14));
     EXPECT_EQ(colors_of("   p 2: "), std::vector<int16_t>(8, 7));
     EXPECT_EQ(colors_of("3,4"), std::vector<int16_t>(3, 2));
+    EXPECT_EQ(console_capture().bytes.find('\t'), std::string::npos);   // TABs are the file's
+}
+
+TEST_F(RipListingTest, ConsoleColumnsOfPolygonPointsAndButtonFlags)
+{
+    const std::string polygon = plain_listing("P050102030405060708090A");
+    EXPECT_NE(polygon.find("npoints: 5\n"
+                           "   p 1: 1,2" + std::string(8, ' ') + "   p 2: 3,4" +
+                           std::string(9, ' ') + "   p 3: 5,6" + std::string(9, ' ') +
+                           "   p 4: 7,8\n   p 5: 9,10\n="),
+              std::string::npos)
+        << polygon;
+
+    // Each flag's value stands at column 45 of its own row.
+    const std::string style = plain_listing(kStyleCommand);
+    EXPECT_NE(style.find("\nButton is a \"Clipboard Button\"" + std::string(14, ' ') + "TRUE\n"),
+              std::string::npos)
+        << style;
+    EXPECT_NE(style.find("\nRight Justify Label" + std::string(25, ' ') + "TRUE\n="),
+              std::string::npos);
 }
 
 // ---- the pause in the button-style block ----
-
-constexpr const char* kStyle = "1B0A0B0200010C0F00070809010G0E04010203";
 
 TEST_F(RipListingTest, ButtonStylePauseTakesKeysAsTheModesSay)
 {
@@ -347,7 +377,7 @@ TEST_F(RipListingTest, ButtonStylePauseTakesKeysAsTheModesSay)
         for (int key : c.keys) {
             keyboard_push(key, 0);
         }
-        list(kStyle);
+        list(kStyleCommand);
         EXPECT_EQ(kbhit() != 0, c.key_left) << c.keys.size();
         EXPECT_NE(console_capture().bytes.find("-= FLAG VALUES =-"), std::string::npos);
     }
@@ -359,7 +389,7 @@ TEST_F(RipListingTest, EscAtTheButtonStylePauseEndsTheRunWithCode27)
     EXPECT_EXIT(
         {
             keyboard_push(27, 1);
-            list(kStyle);
+            list(kStyleCommand);
         },
         ::testing::ExitedWithCode(27), "");
 }
