@@ -125,4 +125,49 @@ bool write_png(const char* path, std::string& error)
     return write_png(path, error, false);
 }
 
+bool read_png_indexes(const char* path, std::vector<uint8_t>& indexes, std::string& error)
+{
+    indexes.clear();
+    std::FILE* f = std::fopen(path, "rb");
+    if (f == nullptr) {
+        error = std::string(path) + ": " + std::strerror(errno);
+        return false;
+    }
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &error, on_error, on_warning);
+    png_infop info  = png != nullptr ? png_create_info_struct(png) : nullptr;
+    if (info == nullptr) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        std::fclose(f);
+        error = "cannot create the PNG reader";
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        std::fclose(f);
+        indexes.clear();
+        return false;
+    }
+    png_init_io(png, f);
+    png_read_info(png, info);
+    if (png_get_image_width(png, info) != kScreenWidth ||
+        png_get_image_height(png, info) != kScreenHeight ||
+        png_get_color_type(png, info) != PNG_COLOR_TYPE_PALETTE ||
+        png_get_bit_depth(png, info) > 4) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        std::fclose(f);
+        error = std::string(path) + ": not a 640 x 350 picture of 16 indexed colours";
+        return false;
+    }
+    png_set_packing(png);   // one index per byte
+    png_read_update_info(png, info);
+    indexes.resize(size_t(kScreenWidth) * kScreenHeight);
+    for (int y = 0; y < kScreenHeight; ++y) {
+        png_read_row(png, &indexes[size_t(y) * kScreenWidth], nullptr);
+    }
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(f);
+    return true;
+}
+
 } // namespace klarven

@@ -15,4 +15,8 @@ bool encode_png(std::vector<uint8_t>& out, std::string& error);
 bool write_png(const char* path, std::string& error, bool aspect_4_3);
 bool encode_png(std::vector<uint8_t>& out, std::string& error, bool aspect_4_3);
 
+// Reads a 640 x 350 indexed PNG with at most 16 colours (the golden pictures of the tests) into
+// colour indexes, row by row. False, with `error` set, for any other file.
+bool read_png_indexes(const char* path, std::vector<uint8_t>& indexes, std::string& error);
+
 } // namespace klarven

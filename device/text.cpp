@@ -96,9 +96,9 @@ void draw_bitmap_glyph(long long x, long long y, uint8_t ch, int w, int h, bool 
 
 // ---- stroked fonts ----
 
-// Design metrics: capital height and descender (textheight), and the fit of where a capital's
-// top and the baseline fall below the reference point at scale s: floor(top * s + 0.47) and
-// floor(base * s + 1.85).
+// Design metrics: capital height and descender (textheight), and where a capital's top and the
+// baseline fall below the reference point of left/top text at scale s, fitted to the classic
+// device: floor(top x s + 0.47) and floor(base x s + 1.85).
 struct StrokeFit {
     int cap, descender;
     double top, base;
@@ -160,7 +160,7 @@ long long scaled(long long v, Fraction f)
 // Draws one stroked glyph. (ox, oy) is the glyph's left edge on the baseline, in the text's own
 // frame; `map` turns frame offsets into screen positions.
 template <typename Map>
-void draw_stroke_glyph(int font, uint8_t ch, double sx, double sy, const Map& map)
+void draw_stroke_glyph(int font, uint8_t ch, double sx, double ky, const Map& map)
 {
     const StrokeFontData* f = font_data(font);
     const StrokeGlyph* g    = glyph_of(f, ch);
@@ -178,7 +178,7 @@ void draw_stroke_glyph(int font, uint8_t ch, double sx, double sy, const Map& ma
             continue;
         }
         const long long x = std::lround((hx - g->left) * k * sx);
-        const long long y = std::lround((hy - kSourceBase) * k * sy);
+        const long long y = std::lround((hy - kSourceBase) * ky);
         if (pen_down) {
             map(px, py, x, y);
         } else if (i + 1 >= g->count || f->points[2 * (g->first + i + 1)] == -128) {
@@ -274,7 +274,11 @@ void draw_text(long long x, long long y, const char* text)
     const Scale s   = current_scale();
     const double sx = double(s.x.num) / s.x.den;
     const double sy = double(s.y.num) / s.y.den;
-    const long long base = (long long)std::floor(kStrokeFit[font].base * sy + 1.35 + 0.5);
+    // Capitals run from `top` to `base` below the reference point; the source's capital height
+    // is stretched between them.
+    const long long top  = (long long)std::floor(kStrokeFit[font].top * sy + 0.47);
+    const long long base = (long long)std::floor(kStrokeFit[font].base * sy + 1.85);
+    const double ky      = double(base - top) / kSourceCapSize;
     long long units = 0;
     for (const char* p = text; *p != '\0'; ++p) {
         const long long pen = scaled(units, s.x);
@@ -290,7 +294,7 @@ void draw_text(long long x, long long y, const char* text)
                           false);
             }
         };
-        draw_stroke_glyph(font, uint8_t(*p), sx, sy, map);
+        draw_stroke_glyph(font, uint8_t(*p), sx, ky, map);
     }
 }
 
