@@ -33,6 +33,9 @@ public:
     bool at_end() const { return pos_ >= end_; }
     void seek_end() { pos_ = end_; }
     void rewind() { pos_ = 0; }
+    // Moves the read position to `pos` (at most the end); lets a reader walk bytes() with a
+    // local cursor and hand the position back once.
+    void seek(size_t pos) { pos_ = pos < end_ ? pos : end_; }
 
     size_t size() const { return end_; }   // the bytes that count as the screen
     size_t position() const { return pos_; }

@@ -22,7 +22,9 @@
 // themselves.
 #include "stream/reader.h"
 
+#include <array>
 #include <cstring>
+#include <initializer_list>
 
 #include "stream/command_state.h"
 #include "stream/input.h"
@@ -33,37 +35,145 @@ namespace {
 
 constexpr int kEsc = 0x1B;
 
+// The buffer is handled in 16-byte blocks. Plain vector stores and loads are used instead of
+// memset: the compiler turns a memset of this size into a string instruction whose start-up
+// cost is larger than the whole clear. The empty asm keeps the loops from being folded back
+// into a memset.
+typedef long long Block __attribute__((vector_size(16)));
+constexpr size_t kBlock = sizeof(Block);
+static_assert(sizeof cmd.command % kBlock == 0);
+
+// Characters stored by the last read. That read left every byte from here on zero, so unless
+// something has written into the buffer since, only the blocks before it need clearing.
+size_t stored_last = kCommandSize;
+
+void zero_blocks(size_t from, size_t to)
+{
+    const Block zero = {};
+    for (size_t i = from; i < to; i += kBlock) {
+        std::memcpy(cmd.command + i, &zero, kBlock);
+        __asm__("" : : : "memory");
+    }
+}
+
+// True when the bytes [from, to) of the buffer are all zero; `from` and `to` are multiples of
+// the block size. Built for wide vectors too where the machine has them, since this check runs
+// once per command.
+typedef long long Wide __attribute__((vector_size(32)));
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+bool blocks_zero(size_t from, size_t to)
+{
+    Wide acc[2] = {};
+    size_t i = from;
+    for (; i + 2 * sizeof(Wide) <= to; i += 2 * sizeof(Wide)) {
+        for (int k = 0; k < 2; ++k) {
+            Wide w;
+            std::memcpy(&w, cmd.command + i + k * sizeof(Wide), sizeof w);
+            acc[k] |= w;
+        }
+    }
+    Block tail = {};
+    for (; i < to; i += kBlock) {
+        Block b;
+        std::memcpy(&b, cmd.command + i, kBlock);
+        tail |= b;
+    }
+    Wide all = acc[0] | acc[1];
+    return (all[0] | all[1] | all[2] | all[3] | tail[0] | tail[1]) == 0;
+}
+
+// Clears all 800 bytes of the buffer. Renderers and the driver may have written anywhere in it
+// since the last read, so the part past the last command's characters is checked rather than
+// trusted; a check costs about half a clear, and the common case is that it is still zero.
 void clear_command()
 {
-    std::memset(cmd.command, 0, sizeof cmd.command);
-    cmd.index = 0;
-}
-
-void store(int c)
-{
-    cmd.command[cmd.index] = static_cast<char>(c);
-    ++cmd.index;
-}
-
-bool room()
-{
-    return cmd.index < kCommandMax;
-}
-
-// Reads the byte after a '!' and tells whether the pair is "!|". A '|' is left read (the
-// caller gives back as many bytes as it wants to); any other byte is given back here, so the
-// '!' alone has been consumed.
-bool bang_pipe()
-{
-    int d = ripfile.getc();
-    if (d == '|') {
-        return true;
+    const size_t head = (stored_last + kBlock - 1) / kBlock * kBlock;
+    zero_blocks(0, head);
+    if (!blocks_zero(head, sizeof cmd.command)) {
+        zero_blocks(head, sizeof cmd.command);
     }
-    if (d != kEof) {
-        ripfile.unget(1);
-    }
-    return false;
+    stored_last = 0;
+    cmd.index   = 0;
 }
+
+// Bytes that end a run of plain characters in a reader's loop.
+using ByteSet = std::array<bool, 256>;
+
+constexpr ByteSet byte_set(std::initializer_list<int> bytes)
+{
+    ByteSet set{};
+    for (int b : bytes) {
+        set[static_cast<size_t>(b)] = true;
+    }
+    return set;
+}
+
+constexpr ByteSet kRipStop = byte_set({'\n', '\r', '!', '\\', '|'});
+constexpr ByteSet kTxtStop = byte_set({'\n', '\r', kEsc, '@', '!'});
+
+// One read in progress: the stream's bytes and position, and the count of stored characters,
+// held in locals while the loop runs (stores into the char buffer would otherwise force the
+// compiler to reload the globals after every byte). finish() hands both back.
+struct Reader {
+    const uint8_t* data = ripfile.bytes().data();
+    size_t pos          = ripfile.position();
+    size_t end          = ripfile.size();
+    char* out           = cmd.command;
+    int n               = 0;
+
+    int get() { return pos < end ? data[pos++] : kEof; }
+    // Gives back the last one or two bytes read; the end of the input is never given back.
+    void unget(size_t count) { pos = count > pos ? 0 : pos - count; }
+    void store(int c) { out[n++] = static_cast<char>(c); }
+    bool room() const { return n < kCommandMax; }
+
+    // Reads the byte after a '!' and tells whether the pair is "!|". A '|' is left read (the
+    // caller gives back as many bytes as it wants to); any other byte is given back here, so
+    // the '!' alone has been consumed.
+    bool bang_pipe()
+    {
+        int d = get();
+        if (d == '|') {
+            return true;
+        }
+        if (d != kEof) {
+            unget(1);
+        }
+        return false;
+    }
+
+    // Stores the bytes up to the next one marked in `stop`, the end of the input or the size
+    // limit, whichever comes first; tells whether it stored any. The readers run this over
+    // the plain characters between the bytes that need a decision.
+    bool copy_until(const ByteSet& stop)
+    {
+        const size_t left  = end - pos;
+        const size_t space = static_cast<size_t>(kCommandMax - n);
+        const size_t limit = left < space ? left : space;
+        const uint8_t* src = data + pos;
+        char* dst          = out + n;
+        size_t i           = 0;
+        while (i < limit && !stop[src[i]]) {
+            dst[i] = static_cast<char>(src[i]);
+            ++i;
+        }
+        pos += i;
+        n += static_cast<int>(i);
+        return i != 0;
+    }
+
+    int16_t finish(int16_t result)
+    {
+        ripfile.seek(pos);
+        cmd.index   = static_cast<int16_t>(n);
+        stored_last = static_cast<size_t>(n);
+        return result;
+    }
+
+};
 
 // RIP framing. The loop remembers the previous byte it read (none at the start); the byte read
 // after a backslash is not counted as read by the loop, so after any backslash pair the
@@ -72,9 +182,18 @@ bool bang_pipe()
 // of ending the command.
 int16_t read_rip()
 {
+    Reader r;
     int prev = kEof;
-    while (room()) {
-        int c = ripfile.getc();
+    int next = cmd.next;
+    while (r.room()) {
+        if (r.copy_until(kRipStop)) {
+            // A plain byte is never a backslash or a line end, which is all `prev` is asked.
+            prev = r.data[r.pos - 1];
+            if (!r.room()) {
+                break;
+            }
+        }
+        int c = r.get();
         if (c == kEof) {
             break;
         }
@@ -94,91 +213,92 @@ int16_t read_rip()
                 goto done;
             }
             break;
-        case '\\': {
-            int next = ripfile.getc();
-            cmd.next = static_cast<int16_t>(next);
+        case '\\':
+            next = r.get();
             if (next == '\\' || next == '!' || next == '|') {
-                store(next);
+                r.store(next);
             }
             break;
-        }
         case '|':
             // Repeated '|' before the command count as one; a later '|' starts the next one.
-            if (cmd.index != 0) {
-                ripfile.unget(1);
+            if (r.n != 0) {
+                r.unget(1);
                 goto done;
             }
             break;
         default:
-            store(c);
+            r.store(c);
             break;
         }
         prev = c;
     }
 done:
-    cmd.command[cmd.index] = '\0';
-    cmd.end_command = cmd.index;
-    return cmd.command[0] != '\0' ? 1 : 0;
+    r.out[r.n]      = '\0';
+    cmd.next        = static_cast<int16_t>(next);
+    cmd.end_command = static_cast<int16_t>(r.n);
+    return r.finish(r.out[0] != '\0' ? 1 : 0);
 }
 
 int16_t read_ans()
 {
-    store(kEsc);
-    while (room()) {
-        int c = ripfile.getc();
+    Reader r;
+    r.store(kEsc);
+    while (r.room()) {
+        int c = r.get();
         if (c == kEof) {
             break;
         }
         if (c == kEsc || c == '@') {
-            ripfile.unget(1);
-            return 1;
+            r.unget(1);
+            return r.finish(1);
         }
         if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
-            store(c);
-            return 1;
+            r.store(c);
+            return r.finish(1);
         }
         if (c == '!') {
-            if (bang_pipe()) {
-                ripfile.unget(2);
-                return 0;
+            if (r.bang_pipe()) {
+                r.unget(2);
+                return r.finish(0);
             }
-            store('!');
+            r.store('!');
             continue;
         }
         if (c == '|') {
-            ripfile.unget(1);
-            return 0;
+            r.unget(1);
+            return r.finish(0);
         }
-        store(c);
+        r.store(c);
     }
-    return 0;
+    return r.finish(0);
 }
 
 int16_t read_bbs()
 {
-    store('@');
-    while (room()) {
-        int c = ripfile.getc();
+    Reader r;
+    r.store('@');
+    while (r.room()) {
+        int c = r.get();
         if (c == kEof) {
             break;
         }
         switch (c) {
         case '@':
-            store(c);
-            return 1;
+            r.store(c);
+            return r.finish(1);
         case '\n':
         case '\r':
         case kEsc:
         case '!':
         case '|':
-            ripfile.unget(1);
-            return 0;
+            r.unget(1);
+            return r.finish(0);
         default:
-            store(c);
+            r.store(c);
             break;
         }
     }
-    return 0;
+    return r.finish(0);
 }
 
 // The first byte of a run is the one already read by the caller (the byte get_command decided
@@ -186,32 +306,36 @@ int16_t read_bbs()
 // it is.
 int16_t read_txt()
 {
-    ripfile.unget(1);
-    int first = ripfile.getc();
+    Reader r;
+    r.unget(1);
+    int first = r.get();
     if (first == kEof) {
-        return 1;
+        return r.finish(1);
     }
-    store(first);
-    while (room()) {
-        int c = ripfile.getc();
+    r.store(first);
+    while (r.room()) {
+        if (r.copy_until(kTxtStop) && !r.room()) {
+            break;
+        }
+        int c = r.get();
         if (c == kEof) {
             break;
         }
         if (c == '\n' || c == '\r' || c == kEsc || c == '@') {
-            ripfile.unget(1);
+            r.unget(1);
             break;
         }
         if (c == '!') {
-            if (bang_pipe()) {
-                ripfile.unget(2);
+            if (r.bang_pipe()) {
+                r.unget(2);
                 break;
             }
-            store('!');
+            r.store('!');
             continue;
         }
-        store(c);
+        r.store(c);
     }
-    return 1;
+    return r.finish(1);
 }
 
 } // namespace
@@ -228,19 +352,26 @@ int16_t get_command()
     case '|':
         cmd.COMMAND_TYPE = kTypeRip;
         return read_rip();
-    case '!':
-        if (bang_pipe()) {
-            // Leave the '|' for the RIP reader, which drops it as a leading '|'.
+    case '!': {
+        int d = ripfile.getc();
+        if (d != kEof) {
+            // A '|' is left for the RIP reader, which drops it as a leading '|'; any other
+            // byte is read again by the text run that begins with the '!'.
             ripfile.unget(1);
+        }
+        if (d == '|') {
             cmd.COMMAND_TYPE = kTypeRip;
             return read_rip();
         }
         cmd.COMMAND_TYPE = kTypeText;
         return read_txt();
+    }
     case '\n':
     case '\r':
         cmd.COMMAND_TYPE = kTypeText;
-        store(c);
+        cmd.command[0] = static_cast<char>(c);
+        cmd.index      = 1;
+        stored_last    = 1;
         return 1;
     case kEsc:
         cmd.COMMAND_TYPE = read_ans() != 0 ? kTypeAnsi : kTypeText;
