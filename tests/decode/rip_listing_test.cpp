@@ -310,6 +310,16 @@ TEST_F(RipListingTest, ColourValuesAreShownInTheColourTheyName)
         EXPECT_EQ(colors_of(kSep), std::vector<int16_t>(77, 15)) << c.command;
     }
 
+    // The button style: colour fields in their own colour, the flag title and values apart.
+    console_capture().clear();
+    list(kStyleCommand);
+    EXPECT_EQ(colors_of("dback:"), std::vector<int16_t>(6, 7));
+    EXPECT_EQ(colors_of("Black"), std::vector<int16_t>(5, 0));
+    EXPECT_EQ(colors_of("Light Blue"), std::vector<int16_t>(10, 9));
+    EXPECT_EQ(colors_of("-= FLAG VALUES =-"), std::vector<int16_t>(17, 13));
+    EXPECT_EQ(colors_of("Button is a Mouse Button"), std::vector<int16_t>(24, 2));
+    EXPECT_EQ(colors_of("TRUE"), std::vector<int16_t>(4, 10));
+
     console_capture().clear();
     list("E");
     EXPECT_EQ(colors_of("Symbol : "), std::vector<int16_t>(9, 12));
