@@ -207,7 +207,8 @@ void RIP_LOAD_ICON()
     if (char* end = std::strchr(name, '+'); end != nullptr) {
         *end = '\0';
     }
-    std::string file = name;
+    const std::string given = name;
+    std::string file = given;
     if (file.find('.') == std::string::npos) {
         file += ".icn";
         // The buffer shows the name as tried, as far as it fits before the buffer's last NUL.
@@ -217,7 +218,7 @@ void RIP_LOAD_ICON()
         }
     }
 
-    const int fd = plain_file_name(name) ? open_icon(file) : -1;
+    const int fd = plain_file_name(given) ? open_icon(file) : -1;
     if (fd < 0) {
         placeholder(x, y, file.c_str());
         return;
