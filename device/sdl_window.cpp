@@ -16,6 +16,7 @@
 #include <SDL.h>
 
 #include <array>
+#include <string>
 #include <vector>
 
 namespace klarven {
@@ -35,8 +36,10 @@ public:
         if (!video_) {
             // Ctrl-C stays with the program's own handler, which restores the terminal.
             SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+            const bool chosen = keep_to_real_displays();
             if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-                reason = SDL_GetError();
+                reason = chosen ? SDL_GetError()
+                                : std::string("no display for a window: ") + SDL_GetError();
                 return false;
             }
             video_ = true;
@@ -112,6 +115,26 @@ public:
     }
 
 private:
+    // Without a display SDL would fall back to its offscreen driver: a window nobody sees,
+    // waiting for keys nobody can press. Unless the user chose a driver, only drivers that
+    // show something are tried. True when the user's choice stands.
+    static bool keep_to_real_displays()
+    {
+        if (SDL_getenv("SDL_VIDEODRIVER") != nullptr) {
+            return true;
+        }
+        std::string drivers;
+        for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+            const std::string name = SDL_GetVideoDriver(i);
+            if (name == "offscreen" || name == "dummy" || name == "evdev") {
+                continue;
+            }
+            drivers += drivers.empty() ? name : "," + name;
+        }
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+        return false;
+    }
+
     bool create(std::string& reason)
     {
         window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
