@@ -5,7 +5,7 @@
 #include "stream/command_table.h"
 #include "stream/meganum.h"
 #include "stream/reader.h"
-#include "tests/test_fixture.h"
+#include "test_fixture.h"
 
 namespace klarven {
 namespace {

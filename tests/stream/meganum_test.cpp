@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "stream/meganum.h"
-#include "tests/test_fixture.h"
+#include "test_fixture.h"
 
 namespace klarven {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "stream/reader.h"
-#include "tests/test_fixture.h"
+#include "test_fixture.h"
 
 namespace klarven {
 namespace {
