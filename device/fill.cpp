@@ -43,7 +43,15 @@ inline void write_span(int y, int x0, int x1, uint8_t row, uint8_t color)
     for (int i = 0; i < 8; ++i) {
         cycle[i] = ((row >> (7 - i)) & 1) ? color : 0;
     }
-    for (int x = x0; x <= x1; ++x) {
+    // Up to the first column that is a multiple of 8 pixel by pixel, then eight at a time.
+    int x = x0;
+    for (; x <= x1 && (x & 7) != 0; ++x) {
+        p[x] = cycle[x & 7];
+    }
+    for (; x + 7 <= x1; x += 8) {
+        std::memcpy(p + x, cycle, 8);
+    }
+    for (; x <= x1; ++x) {
         p[x] = cycle[x & 7];
     }
 }

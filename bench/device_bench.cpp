@@ -1,0 +1,148 @@
+// The graphics device: fills, flood fill, lines, circles, text, image blocks and PNG encoding.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "device/graphics.h"
+#include "device/png_writer.h"
+#include "device/presenter.h"
+
+namespace {
+
+using namespace klarven;
+
+void open_device()
+{
+    set_presenter(nullptr);
+    int driver = DETECT, mode = 0;
+    initgraph(&driver, &mode, "");
+}
+
+void BM_BarSolidFullScreen(benchmark::State& state)
+{
+    open_device();
+    setfillstyle(1, 4);
+    for (auto _ : state) {
+        bar(0, 0, 639, 349);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_BarSolidFullScreen);
+
+void BM_BarPatternFullScreen(benchmark::State& state)
+{
+    open_device();
+    setfillstyle(int(state.range(0)), 12);
+    for (auto _ : state) {
+        bar(0, 0, 639, 349);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_BarPatternFullScreen)->Arg(6)->Arg(10);
+
+void BM_FloodFillFullScreen(benchmark::State& state)
+{
+    open_device();
+    int color = 1;
+    for (auto _ : state) {
+        setfillstyle(1, color);
+        floodfill(320, 175, 15);
+        color = color == 1 ? 2 : 1;   // each pass fills the whole screen again
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_FloodFillFullScreen);
+
+void BM_FloodFillPatterned(benchmark::State& state)
+{
+    open_device();
+    for (auto _ : state) {
+        state.PauseTiming();
+        cleardevice();
+        setfillstyle(9, 3);
+        state.ResumeTiming();
+        floodfill(320, 175, 15);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_FloodFillPatterned);
+
+void BM_RandomLines(benchmark::State& state)
+{
+    open_device();
+    std::mt19937 rng(1);
+    std::vector<int> c(40000);
+    for (int& v : c) {
+        v = int(rng() % 800) - 80;
+    }
+    for (auto _ : state) {
+        for (size_t i = 0; i < c.size(); i += 4) {
+            line(c[i], c[i + 1], c[i + 2], c[i + 3]);
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * 10000);
+}
+BENCHMARK(BM_RandomLines);
+
+void BM_Circles(benchmark::State& state)
+{
+    open_device();
+    for (auto _ : state) {
+        for (int i = 0; i < 1000; ++i) {
+            circle(320, 175, 5 + i % 200);
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(BM_Circles);
+
+void BM_TextLine(benchmark::State& state)
+{
+    open_device();
+    const int font = int(state.range(0));
+    settextstyle(font, 0, font == 0 ? 1 : 4);
+    for (auto _ : state) {
+        outtextxy(0, 100, "The quick brown fox jumps over the lazy dog 0123456789");
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_TextLine)->DenseRange(0, 4);
+
+void BM_PutImage100(benchmark::State& state)
+{
+    open_device();
+    setfillstyle(5, 9);
+    bar(0, 0, 99, 99);
+    std::vector<uint8_t> block(imagesize(0, 0, 99, 99));
+    getimage(0, 0, 99, 99, block.data(), block.size());
+    for (auto _ : state) {
+        putimage(200, 100, block.data(), block.size(), int(state.range(0)));
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_PutImage100)->Arg(COPY_PUT)->Arg(XOR_PUT);
+
+void BM_EncodePng(benchmark::State& state)
+{
+    open_device();
+    for (int i = 0; i < 16; ++i) {
+        setfillstyle(i % 12, i);
+        bar(i * 40, 0, i * 40 + 39, 349);
+        setcolor(15 - i);
+        circle(i * 40 + 20, 175, 18);
+    }
+    std::vector<uint8_t> out;
+    std::string error;
+    for (auto _ : state) {
+        encode_png(out, error);
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+BENCHMARK(BM_EncodePng);
+
+} // namespace
