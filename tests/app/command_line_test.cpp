@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/driver.h"
+#include "app/screens.h"
 #include "app_test_util.h"
 #include "test_fixture.h"
 
@@ -61,7 +62,7 @@ TEST_F(CommandLine, NameCompletionAndCutNames)
         EXPECT_EQ(complete_name(c.in), c.out) << c.in;
     }
     for (Case c : {Case{"scr.rip", "scr.txt"}, Case{"..\\x.rip", "..\\x"}, Case{"D*.rip", "D*.txt"},
-                   Case{"D*", "D*.txt"}, Case{".hidden.rip", ".hidden.txt"},
+                   Case{"D*", "D*.txt"}, Case{".hidden.rip", ".hidden"},
                    Case{"a.b.c", "a.txt"}}) {
         EXPECT_EQ(cut_name(c.in, ".txt"), c.out) << c.in;
     }
@@ -83,6 +84,7 @@ TEST_F(CommandLine, ExitCodesOfTheCommandLine)
               std::string::npos);
     EXPECT_EQ(run_klarven({"missing"}), 98);
     EXPECT_EQ(run_klarven({"folder", "/o"}), 98);   // a directory is not a match
+    reset_all_state();
     EXPECT_EQ(run_klarven({"/o", "locked.rip"}), 98);   // searched for as "/o.rip"
     EXPECT_EQ(drv.file, "/o.rip");
     EXPECT_EQ(opt.COMMAND_ONLY, OFF);

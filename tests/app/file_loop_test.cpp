@@ -1,7 +1,9 @@
 // The directory search and whole runs over files: listing, echo file, SAUCE, keys, PNG export.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <sys/wait.h>
 #include <string>
 #include <vector>
 
@@ -187,6 +189,38 @@ TEST_F(FileLoop, PngExportWritesEveryPictureItCanAndReportsTheRest)
     EXPECT_EQ(run_klarven({"pic.png", "/png"}), 98);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("pic.png"), std::string::npos);
     EXPECT_EQ(read_file("pic.png"), "|c0F");
+}
+
+} // namespace
+} // namespace klarven::test
+
+namespace klarven::test {
+namespace {
+
+// The built program, next to this test binary; empty when it has not been built.
+std::string klarven_binary()
+{
+    std::error_code ec;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    std::filesystem::path bin  = self.parent_path() / "klarven";
+    return !ec && std::filesystem::exists(bin) ? bin.string() : std::string();
+}
+
+TEST(Program, ListsACorpusFileWithNoTerminalAndEndsWithZero)
+{
+    const std::string bin = klarven_binary();
+    if (bin.empty()) {
+        GTEST_SKIP() << "klarven is not built";
+    }
+    ScratchDir dir;
+    std::filesystem::copy_file(KLARVEN_CORPUS_DIR "/CITY.RIP", "CITY.RIP");
+    const int expected = expected_type_lines("CITY.RIP");
+    const std::string run = "'" + bin + "' city /o </dev/null >out.txt 2>err.txt";
+    const int status = std::system(run.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(type_lines(read_file("out.txt")), expected);
+    EXPECT_EQ(read_file("err.txt"), "");
 }
 
 } // namespace
