@@ -771,7 +771,7 @@ void clrscr()
         con.out_col = 1;
     } else if (con.mode == ConsoleMode::Plain) {
         // Nothing is written; a line begun before the clear is ended by the next text.
-        con.out_row = con.out_col > 1 ? 0 : 1;
+        con.out_row = con.out_col > 1 || con.out_row == 0 ? 0 : 1;
         con.out_col = 1;
     }
 }

@@ -105,7 +105,7 @@ TEST_F(ConsoleTest, PlainOutputIsReadableText)
         {"earlier column starts a line", [] { cputs("abcd"); gotoxy(2, 1); cputs("x"); }, "abcd\n x"},
         {"later row gives newlines", [] { cputs("a"); gotoxy(3, 3); cputs("b"); }, "a\n\n  b"},
         {"clrscr writes nothing", [] { cputs("a\n\r"); clrscr(); cputs("b"); }, "a\nb"},
-        {"clrscr ends a begun line", [] { cputs("a"); clrscr(); cputs("b"); }, "a\nb"},
+        {"clrscr ends a begun line", [] { cputs("a"); clrscr(); clrscr(); cputs("b"); }, "a\nb"},
         {"stdout text", [] { stdout_printf("x\ny"); }, "x\ny"},
         {"control bytes are glyphs", [] { cputs("\x01\x07\x1b[2J\x7f"); }, "\u263A\u2022\u2190[2J\u2302"},
         {"code page 437", [] { cputs("\xC0\xC4\xE1\xFF"); }, "\u2514\u2500\u00DF\u00A0"},
