@@ -244,26 +244,6 @@ void end_of_file()
     }
 }
 
-std::string window_title(const SauceRecord* sauce)
-{
-    std::string title = "KLARVEN v";
-    title += ver;
-    title += " - ";
-    title += drv.match_name;
-    if (sauce != nullptr) {
-        if (!sauce->title.empty()) {
-            title += " - " + sauce->title;
-        }
-        if (!sauce->author.empty()) {
-            title += " by " + sauce->author;
-        }
-        if (!sauce->group.empty()) {
-            title += " (" + sauce->group + ")";
-        }
-    }
-    return title;
-}
-
 // Writes the finished picture next to the input. False (with a message on standard error)
 // when it cannot be written; the input itself is never overwritten.
 bool export_png(const std::string& input, std::string& written)
@@ -396,6 +376,26 @@ std::string png_name(const std::string& dir, const std::string& name)
     const size_t dot = name.rfind('.');
     std::string base = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
     return dir + base + ".png";
+}
+
+std::string window_title(const SauceRecord* sauce)
+{
+    std::string title = "KLARVEN v";
+    title += ver;
+    title += " - ";
+    title += drv.match_name;
+    if (sauce != nullptr) {
+        if (!sauce->title.empty()) {
+            title += " - " + sauce->title;
+        }
+        if (!sauce->author.empty()) {
+            title += " by " + sauce->author;
+        }
+        if (!sauce->group.empty()) {
+            title += " (" + sauce->group + ")";
+        }
+    }
+    return title;
 }
 
 void show_bottom_line()

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "stream/sauce.h"
+
 namespace klarven {
 
 // The whole program; returns the exit code (some paths end the program from deeper down:
@@ -20,6 +22,9 @@ std::string complete_name(const std::string& name);
 std::string cut_name(const std::string& name, const char* extension);
 // The PNG written for a match: its path with the extension replaced by ".png".
 std::string png_name(const std::string& dir, const std::string& name);
+
+// The window title: "KLARVEN v3.01 - NAME", then the SAUCE title, author and group if given.
+std::string window_title(const SauceRecord* sauce);
 
 // The bottom line: "RipCommand: " and the current command on console row 23.
 void show_bottom_line();

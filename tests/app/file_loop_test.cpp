@@ -134,6 +134,19 @@ TEST_F(FileLoop, SauceRecordIsNeitherListedNorDrawn)
     EXPECT_EQ(out.find("SAUCE00"), std::string::npos);
 }
 
+TEST_F(FileLoop, WindowTitleNamesTheFileAndItsSauceFields)
+{
+    drv.match_name = "CITY.RIP";
+    EXPECT_EQ(window_title(nullptr), "KLARVEN v3.01 - CITY.RIP");
+    SauceRecord sauce;
+    sauce.title  = "City";
+    sauce.author = "Ann";
+    sauce.group  = "Art";
+    EXPECT_EQ(window_title(&sauce), "KLARVEN v3.01 - CITY.RIP - City by Ann (Art)");
+    sauce.author.clear();
+    EXPECT_EQ(window_title(&sauce), "KLARVEN v3.01 - CITY.RIP - City (Art)");
+}
+
 TEST_F(FileLoop, SpaceSkipsTheRestOfTheFileAndItsPrompt)
 {
     ScratchDir dir;
