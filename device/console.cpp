@@ -355,7 +355,10 @@ int write_formatted(int color, const char* format, va_list args)
 void finish_output()
 {
     if (con.mode == ConsoleMode::Terminal) {
-        terminal_sync(con.row, con.col);
+        if (!graphics_open()) {
+            // While the picture is open the cursor belongs to the cells over it, not here.
+            terminal_sync(con.row, con.col);
+        }
         if (con.out_attr != -2 && con.out_attr != kStdoutColor) {
             out("\x1b[0m");
             con.out_attr = kStdoutColor;
@@ -366,7 +369,7 @@ void finish_output()
             con.out_col = 1;
         }
     } else if (con.mode == ConsoleMode::Plain) {
-        if (con.row > con.out_row) {
+        if (con.row > con.out_row && !graphics_open()) {
             plain_sync(con.row, 1);
         } else if (con.out_col > 1) {
             out("\n");

@@ -129,10 +129,20 @@ private:
             if (name == "offscreen" || name == "dummy" || name == "evdev") {
                 continue;
             }
+            if (name == "wayland" && !wayland_reachable()) {
+                continue;   // its library would only print a complaint of its own
+            }
             drivers += drivers.empty() ? name : "," + name;
         }
         SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
         return false;
+    }
+
+    // A Wayland connection needs the runtime directory, or a socket given by its full path.
+    static bool wayland_reachable()
+    {
+        const char* socket = SDL_getenv("WAYLAND_DISPLAY");
+        return SDL_getenv("XDG_RUNTIME_DIR") != nullptr || (socket != nullptr && socket[0] == '/');
     }
 
     bool create(std::string& reason)
