@@ -435,13 +435,12 @@ void show_status_box()
         getimage(left, top, right, bottom, clipboard.image.data(), clipboard.image.size());
         process_rip_command();
 
-        char text[64];
-        std::snprintf(text, sizeof text, "FILE: %s  %u bytes", drv.match_name.c_str(),
-                      static_cast<unsigned>(drv.match_size));
+        const std::string text = "FILE: " + drv.match_name + "  " +
+                                 std::to_string(static_cast<unsigned>(drv.match_size)) + " bytes";
         setcolor(8);
-        outtextxy(60, 335, text);
+        outtextxy(60, 335, text.c_str());
         setcolor(15);
-        outtextxy(59, 334, text);
+        outtextxy(59, 334, text.c_str());
         delay(1200);
         putimage(left, top, clipboard.image.data(), clipboard.image.size(), COPY_PUT);
     }
