@@ -6,8 +6,8 @@
 
 #include "app/driver.h"
 #include "app/screens.h"
-#include "app_test_util.h"
-#include "test_fixture.h"
+#include "tests/app/app_test_util.h"
+#include "tests/test_fixture.h"
 
 namespace klarven::test {
 namespace {

@@ -9,9 +9,9 @@
 
 #include "app/driver.h"
 #include "app/matches.h"
-#include "app_test_util.h"
+#include "tests/app/app_test_util.h"
 #include "stream/reader.h"
-#include "test_fixture.h"
+#include "tests/test_fixture.h"
 
 namespace klarven::test {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "app/driver.h"
 #include "app/screens.h"
-#include "test_fixture.h"
+#include "tests/test_fixture.h"
 
 namespace klarven::test {
 namespace {
