@@ -358,14 +358,19 @@ std::string complete_name(const std::string& name)
     return name;
 }
 
+// The rule works on the last component of the path only: a directory part such as "./" or
+// "../art/" must neither be cut nor count as the name's '.', or `klarven ../art/city.rip /of`
+// would write its listing over a file called "../art/city".
 std::string cut_name(const std::string& name, const char* extension)
 {
-    size_t start = 0;
+    const size_t slash = name.rfind('/');
+    const size_t base  = slash == std::string::npos ? 0 : slash + 1;
+    size_t start       = base;
     while (start < name.size() && name[start] == '.') {
         ++start;
     }
     std::string cut = name.substr(0, name.find('.', start));
-    if (cut.find('.') == std::string::npos) {
+    if (cut.find('.', base) == std::string::npos) {
         cut += extension;
     }
     return cut;

@@ -63,7 +63,10 @@ TEST_F(CommandLine, NameCompletionAndCutNames)
     }
     for (Case c : {Case{"scr.rip", "scr.txt"}, Case{"..\\x.rip", "..\\x"}, Case{"D*.rip", "D*.txt"},
                    Case{"D*", "D*.txt"}, Case{".hidden.rip", ".hidden"},
-                   Case{"a.b.c", "a.txt"}}) {
+                   Case{"a.b.c", "a.txt"},
+                   // a directory part is never cut and its dots do not count
+                   Case{"./city.rip", "./city.txt"}, Case{"../art/city.rip", "../art/city.txt"},
+                   Case{"art.d/x", "art.d/x.txt"}}) {
         EXPECT_EQ(cut_name(c.in, ".txt"), c.out) << c.in;
     }
     EXPECT_EQ(cut_name("scr.txt", ".rip"), "scr.rip");
