@@ -227,52 +227,77 @@ TEST_F(RobustTest, CorpusPassesKeepHeapAndDescriptorsFlat)
     corpus_pass(files);
     const size_t after_third = heap_in_use();
     EXPECT_EQ(open_fds(), fds);
-    // A leak of even a few bytes per file adds up over 146 more files; the slack covers
-    // allocator noise and containers that settle at a larger capacity.
-    EXPECT_LT(after_third, after_first + 64 * 1024)
+    // Flat to the byte when nothing leaks; 8 KB over 146 more files catches a leak of about 60
+    // bytes a file and leaves room for a container that settles at a larger capacity.
+    EXPECT_LT(after_third, after_first + 8 * 1024)
         << "heap grew from " << after_first << " to " << after_third << " bytes";
 }
 
-// A wildcard run of the program itself over a copy of the corpus, PNG export: every file gives a
-// picture, and the process ends the run with the descriptors it began with.
-TEST_F(RobustTest, WildcardPngRunOverCorpus)
+// The program itself over a scratch copy of the corpus, run twice in one process with the same
+// command line.
+class WildcardRunTest : public RobustTest {
+protected:
+    void SetUp() override
+    {
+        RobustTest::SetUp();
+        char pattern[] = "/tmp/klarven-robust-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        for (const fs::path& path : corpus_files()) {
+            fs::copy_file(path, dir_ / path.filename());
+        }
+        old_ = fs::current_path();
+        fs::current_path(dir_);
+    }
+    void TearDown() override
+    {
+        fs::current_path(old_);
+        std::error_code ignored;
+        fs::remove_all(dir_, ignored);
+        RobustTest::TearDown();
+    }
+
+    // Both runs end with 0; the second leaves as many descriptors open as there were before the
+    // first, and no more heap in use than the first left.
+    void run_twice(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), "klarven");
+        std::vector<char*> argv;
+        for (std::string& a : args) {
+            argv.push_back(a.data());
+        }
+        argv.push_back(nullptr);
+        const int fds  = open_fds();
+        const int code = klarven_main(static_cast<int>(args.size()), argv.data());
+        const size_t after_first = heap_in_use();
+        harness::reset_all_state();
+        console_capture().clear();
+        const int code2 = klarven_main(static_cast<int>(args.size()), argv.data());
+        console_capture().clear();
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(code2, 0);
+        EXPECT_EQ(open_fds(), fds);
+        const size_t after_second = heap_in_use();
+        EXPECT_LT(after_second, after_first + 8 * 1024)
+            << "heap grew from " << after_first << " to " << after_second << " bytes";
+    }
+
+    fs::path dir_;
+    fs::path old_;
+};
+
+TEST_F(WildcardRunTest, PngExportWritesEveryPicture)
 {
-    char pattern[] = "/tmp/klarven-robust-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const fs::path dir = pattern;
-    const std::vector<fs::path> corpus = corpus_files();
-    for (const fs::path& path : corpus) {
-        fs::copy_file(path, dir / path.filename());
-    }
-    const fs::path old = fs::current_path();
-    fs::current_path(dir);
+    run_twice({"*.RIP", "/png"});
+    EXPECT_EQ(files_in(dir_, ".png").size(), corpus_files().size());
+}
 
-    std::vector<std::string> args = {"klarven", "*.RIP", "/png"};
-    std::vector<char*> argv;
-    for (std::string& a : args) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-
-    const int fds = open_fds();
-    const int code = klarven_main(static_cast<int>(args.size()), argv.data());
-    const size_t after_first = heap_in_use();
-    const int fds_after = open_fds();
-    harness::reset_all_state();
-    console_capture().clear();
-    const int code2 = klarven_main(static_cast<int>(args.size()), argv.data());
-    const size_t after_second = heap_in_use();
-    fs::current_path(old);
-
-    EXPECT_EQ(code, 0);
-    EXPECT_EQ(code2, 0);
-    EXPECT_EQ(fds_after, fds);
-    EXPECT_EQ(open_fds(), fds);
-    EXPECT_LT(after_second, after_first + 64 * 1024)
-        << "heap grew from " << after_first << " to " << after_second << " bytes";
-    EXPECT_EQ(files_in(dir, ".png").size(), corpus.size());
-    std::error_code ignored;
-    fs::remove_all(dir, ignored);
+// Every match opens and closes its echo file; the pattern names it, so the last match's listing
+// is what stays (the empty key queue answers every end-of-file prompt with Esc).
+TEST_F(WildcardRunTest, EchoListingOfEveryFile)
+{
+    run_twice({"*.RIP", "/of"});
+    EXPECT_GT(fs::file_size(dir_ / "*.txt"), 0u);
 }
 
 } // namespace
