@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -126,6 +127,14 @@ TEST_P(CorpusFileTest, DrawsAndListsWholeCutAndDamaged)
     const Bytes whole = read_bytes(GetParam());
     ASSERT_FALSE(whole.empty());
     draw_and_list(whole, "whole file");
+    // From the same start the same picture: state hidden outside the records (a static left
+    // from the previous file, memory read before it is written) would show as a difference.
+    const Framebuffer first = framebuffer();
+    harness::reset_all_state();
+    harness::quiet_console();
+    harness::draw_screen(whole.data(), whole.size());
+    EXPECT_EQ(std::memcmp(first.pixels, framebuffer().pixels, sizeof first.pixels), 0);
+    EXPECT_EQ(std::memcmp(first.palette, framebuffer().palette, sizeof first.palette), 0);
 
     // Cut at a few points: inside the first command, in the middle, one byte short, and just
     // after the last introducer (a command cut off right where it starts).
