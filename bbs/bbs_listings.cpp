@@ -6,6 +6,7 @@
 // replaces a lone carriage return or line feed by a marker text that carries its own line end;
 // the text listing shows such a marker (or any text holding one) without quotes.
 #include <cstring>
+#include <string>
 
 #include "app/options.h"
 #include "bbs/bbs.h"
@@ -25,29 +26,33 @@ void list_command(bool quoted)
 {
     listing_begin();
 
+    // The separator and its line end as one piece.
+    static const std::string rule = std::string(listing_separator()) + "\n\r";
+    const size_t length = std::strlen(cmd.command);
+
     textcolor(kLabelColor);
     if (quoted) {
-        cprintf("\"");
+        console_write("\"", 1);
     }
     textcolor(kTextColor);
-    cprintf("%s", cmd.command);
+    console_write(cmd.command, length);
     textcolor(kLabelColor);
     if (quoted) {
-        cprintf("\"\n\r");
+        console_write("\"\n\r", 3);
     }
     textcolor(kSeparatorColor);
-    cprintf("%s\n\r", listing_separator());
+    console_write(rule.data(), rule.size());
 
     if (opt.OUT_TO_FILE != OFF && listing.outfile.is_open()) {
         EchoFile& out = listing.outfile;
         if (quoted) {
-            out.printf("\"");
+            out.write("\"", 1);
         }
-        out.printf("%s", cmd.command);
+        out.write(cmd.command, length);
         if (quoted) {
-            out.printf("\"\n\r");
+            out.write("\"\n\r", 3);
         }
-        out.printf("%s\n\r", listing_separator());
+        out.write(rule.data(), rule.size());
     }
 }
 

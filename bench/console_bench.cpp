@@ -1,5 +1,6 @@
 // The console writers: a listing-like block (colour changes, line ends, a cursor move) written
-// in each output mode, the terminal and plain writers into memory instead of standard output.
+// in each output mode, the terminal and plain writers into memory instead of standard output;
+// with the output discarded only the cursor model is kept (no bytes to count).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -53,16 +54,20 @@ void run(benchmark::State& state, ConsoleMode mode)
         }
     }
     state.SetItemsProcessed(state.iterations());   // blocks
-    state.SetBytesProcessed(static_cast<int64_t>(bytes));
+    if (bytes > 0) {
+        state.SetBytesProcessed(static_cast<int64_t>(bytes));
+    }
     console_init(ConsoleMode::Memory);
 }
 
 void BM_ConsoleBlockTerminal(benchmark::State& state) { run(state, ConsoleMode::Terminal); }
 void BM_ConsoleBlockPlain(benchmark::State& state) { run(state, ConsoleMode::Plain); }
 void BM_ConsoleBlockMemory(benchmark::State& state) { run(state, ConsoleMode::Memory); }
+void BM_ConsoleBlockDiscard(benchmark::State& state) { run(state, ConsoleMode::Discard); }
 
 BENCHMARK(BM_ConsoleBlockTerminal);
 BENCHMARK(BM_ConsoleBlockPlain);
 BENCHMARK(BM_ConsoleBlockMemory);
+BENCHMARK(BM_ConsoleBlockDiscard);
 
 } // namespace

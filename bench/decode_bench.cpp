@@ -1,5 +1,6 @@
-// The command-only listing of every corpus file into an echo file held in memory, the console
-// in memory too and emptied after each file. Throughput in bytes of screen file per second.
+// The command-only listing of every corpus file into an echo file held in memory. The console
+// either discards its output (the listing's own cost), keeps it in memory or writes plain text
+// into a string, emptied after each file. Throughput in bytes of screen file per second.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -75,8 +76,8 @@ void list_file(const std::vector<uint8_t>& bytes)
     ripfile.close();
 }
 
-// The console as `mode` gives it: Memory (bytes and colours recorded) or Plain (clean text)
-// into a string; either is emptied after every file.
+// The console as `mode` gives it: Discard (only the cursor kept), Memory (bytes and colours
+// recorded) or Plain (clean text) into a string, emptied after every file.
 void list_corpus(benchmark::State& state, ConsoleMode mode)
 {
     const auto files = load_corpus();
@@ -110,6 +111,9 @@ void list_corpus(benchmark::State& state, ConsoleMode mode)
     state.counters["echo_bytes_per_input_byte"] =
         state.iterations() ? static_cast<double>(echoed) / (state.iterations() * total) : 0;
 }
+void BM_ListCorpusDiscardConsole(benchmark::State& state) { list_corpus(state, ConsoleMode::Discard); }
+BENCHMARK(BM_ListCorpusDiscardConsole)->Unit(benchmark::kMillisecond);
+
 void BM_ListCorpusMemoryConsole(benchmark::State& state) { list_corpus(state, ConsoleMode::Memory); }
 BENCHMARK(BM_ListCorpusMemoryConsole)->Unit(benchmark::kMillisecond);
 

@@ -27,6 +27,16 @@ void set_color(int color)
     }
 }
 
+// A piece of `n` bytes to the console in `color` and, when `to_echo`, to the echo text.
+void put(int color, const char* text, size_t n, bool to_echo)
+{
+    set_color(color);
+    console_write(text, n);
+    if (to_echo && echo_on) {
+        echo_text.append(text, n);
+    }
+}
+
 } // namespace
 
 void begin()
@@ -36,11 +46,7 @@ void begin()
     console_color = -1;
 }
 
-void console(int color, const char* text)
-{
-    set_color(color);
-    cputs(text);
-}
+void console(int color, const char* text) { put(color, text, std::strlen(text), false); }
 
 void console_column(int column) { gotoxy(column, wherey()); }
 
@@ -51,14 +57,7 @@ void echo(const char* text)
     }
 }
 
-void both(int color, const char* text)
-{
-    set_color(color);
-    cputs(text);
-    if (echo_on) {
-        echo_text += text;
-    }
-}
+void both(int color, const char* text) { put(color, text, std::strlen(text), true); }
 
 void label(const RipParam& param, const char* after)
 {
@@ -69,8 +68,8 @@ void label(const RipParam& param, const char* after)
         n = sizeof text - 1 - m;
     }
     std::memcpy(text, param.name, n);
-    std::memcpy(text + n, after, m + 1);
-    both(kLabel, text);
+    std::memcpy(text + n, after, m);
+    put(kLabel, text, n + m, true);
 }
 
 void label(const char* text) { both(kLabel, text); }
@@ -84,16 +83,10 @@ void number(int value, const char* after)
         m = sizeof text - 17;
     }
     std::memcpy(end, after, m);
-    end[m] = '\0';
-    both(kValue, text);
+    put(kValue, text, static_cast<size_t>(end - text) + m, true);
 }
 
-void colored(int value, const char* text)
-{
-    set_color(value);
-    cputs(text);
-    echo(text);
-}
+void colored(int value, const char* text) { both(value, text); }
 
 void heading_lines(const char* symbol)
 {
@@ -110,12 +103,10 @@ void finish(bool console_empty_line)
     if (console_empty_line) {
         console(kValue, "\n\r");
     }
-    set_color(kRule);
-    cputs(listing_separator());
-    cputs("\n\r");
+    // The separator line: the 77 '=' characters and the line end in one piece.
+    static const std::string rule = std::string(listing_separator()) + "\n\r";
+    put(kRule, rule.data(), rule.size(), true);
     if (echo_on) {
-        echo_text += listing_separator();
-        echo_text += "\n\r";
         listing.outfile.write(echo_text.data(), echo_text.size());
     }
 }

@@ -72,25 +72,25 @@ void EchoFile::write(const char* bytes, size_t n)
 
 void EchoFile::put(const char* bytes, size_t n)
 {
-    // Every LF is stored as CR LF; all other bytes go out unchanged. Write errors are ignored.
+    // Every LF is stored as CR LF; all other bytes go out unchanged, copied a line at a time.
+    // A real file gets the translated bytes in one write. Write errors are ignored.
+    std::string& to = in_memory_ ? memory_ : staging_;
+    if (!in_memory_) {
+        staging_.clear();
+    }
     const char* end = bytes + n;
     while (bytes < end) {
         const char* lf = static_cast<const char*>(std::memchr(bytes, '\n', end - bytes));
-        const char* stop = lf != nullptr ? lf : end;
-        if (in_memory_) {
-            memory_.append(bytes, stop);
-            if (lf != nullptr) {
-                memory_.append("\r\n", 2);
-            }
-        } else if (file_ != nullptr) {
-            if (stop > bytes) {
-                std::fwrite(bytes, 1, static_cast<size_t>(stop - bytes), file_);
-            }
-            if (lf != nullptr) {
-                std::fwrite("\r\n", 1, 2, file_);
-            }
+        if (lf == nullptr) {
+            to.append(bytes, end);
+            break;
         }
-        bytes = lf != nullptr ? lf + 1 : end;
+        to.append(bytes, lf);
+        to.append("\r\n", 2);
+        bytes = lf + 1;
+    }
+    if (!in_memory_ && file_ != nullptr && !staging_.empty()) {
+        std::fwrite(staging_.data(), 1, staging_.size(), file_);
     }
 }
 

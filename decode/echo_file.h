@@ -29,6 +29,7 @@ private:
     FILE* file_     = nullptr;
     bool in_memory_ = false;
     std::string memory_;
+    std::string staging_;   // a real file's bytes after the translation, reused
 };
 
 } // namespace klarven

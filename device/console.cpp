@@ -1,9 +1,11 @@
 // The text console: a model of an 80-column PC text screen and its three outputs.
 //
 // The model (cursor, rows, colours) is the same whatever the output, so wherex()/wherey() and
-// the cursor moves of the listing behave the same on a terminal, in a pipe and in tests. Every
-// byte goes through put_byte(), which records it (Memory mode), draws it over the graphics
-// screen while that is open, or hands it to the terminal or plain writer.
+// the cursor moves of the listing behave the same on a terminal, in a pipe, in tests and with
+// the output discarded. Text goes through write_text(), which records it (Memory mode), then
+// moves the cursor over it: line ends and backspace byte by byte, other bytes in runs that
+// are drawn over the graphics screen while that is open or handed to the terminal or plain
+// writer.
 //
 // The writers keep a second position: where the real output stands, in the model's
 // coordinates. They catch up with the model lazily, just before a character is written, so a
@@ -21,10 +23,12 @@
 #include "device/private/overlay.h"
 
 #include <cerrno>
+#include <charconv>
 #include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <deque>
 #include <poll.h>
@@ -148,18 +152,14 @@ void out(const char* text, size_t size)
 
 void out(const char* text)
 {
-    size_t n = 0;
-    while (text[n] != '\0') {
-        ++n;
-    }
-    out(text, n);
+    out(text, std::strlen(text));
 }
 
 void out_number(int value)
 {
     char digits[12];
-    int n = std::snprintf(digits, sizeof digits, "%d", value);
-    out(digits, static_cast<size_t>(n));
+    char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out(digits, static_cast<size_t>(end - digits));
 }
 
 void out_utf8(uint8_t byte)
@@ -264,47 +264,69 @@ void line_feed()
     }
 }
 
-void put_glyph(uint8_t byte, int color)
+// Code page 437 bytes from `text` as UTF-8: printable ASCII is itself and goes out in runs.
+void out_glyphs(const char* text, size_t size)
 {
-    if (graphics_open()) {
+    const char* end = text + size;
+    while (text < end) {
+        const char* run = text;
+        while (text < end && *text >= 0x20 && *text < 0x7F) {
+            ++text;
+        }
+        if (text > run) {
+            out(run, static_cast<size_t>(text - run));
+        }
+        if (text < end) {
+            out_utf8(static_cast<uint8_t>(*text++));
+        }
+    }
+}
+
+// `size` glyphs at the cursor, all within its row (the last may fill column 80), `color` the
+// text colour or kStdoutColor. `cells` tells whether the graphics screen is open.
+void put_glyphs(const char* text, size_t size, int color, bool cells)
+{
+    if (cells) {
         if (con.row <= kGraphicsRows) {
             int fg = color == kStdoutColor ? kDefaultForeground : (color & 0x0F);
-            draw_console_cell(con.col - 1, con.row - 1, byte, fg, con.bg);
+            for (size_t i = 0; i < size; ++i) {
+                draw_console_cell(con.col - 1 + static_cast<int>(i), con.row - 1,
+                                  static_cast<uint8_t>(text[i]), fg, con.bg);
+            }
         }
     } else if (con.mode == ConsoleMode::Terminal) {
         terminal_sync(con.row, con.col);
         terminal_attr(current_attr(color));
-        out_utf8(byte);
-        ++con.out_col;
+        out_glyphs(text, size);
+        con.out_col += static_cast<int>(size);
     } else if (con.mode == ConsoleMode::Plain) {
         plain_sync(con.row, con.col);
-        out_utf8(byte);
-        ++con.out_col;
+        out_glyphs(text, size);
+        con.out_col += static_cast<int>(size);
     }
-    if (++con.col > kColumns) {
+    con.col += static_cast<int>(size);
+    if (con.col > kColumns) {
         con.col = 1;
         line_feed();
     }
 }
 
-// One byte from the program, `color` the text colour or kStdoutColor. Only the line ends and
-// backspace act as controls; every other byte is a glyph.
-void put_byte(uint8_t byte, int color)
+// Only the line ends and backspace act as controls; every other byte is a glyph.
+bool is_control(uint8_t byte)
+{
+    constexpr unsigned kControls = 1u << '\b' | 1u << '\n' | 1u << '\r';
+    return byte <= '\r' && ((kControls >> byte) & 1u) != 0;
+}
+
+void put_control(uint8_t byte)
 {
     switch (byte) {
-    case '\n':
-        line_feed();
-        break;
-    case '\r':
-        con.col = 1;
-        break;
-    case '\b':
+    case '\n': line_feed(); break;
+    case '\r': con.col = 1; break;
+    default:
         if (con.col > 1) {
             --con.col;
         }
-        break;
-    default:
-        put_glyph(byte, color);
         break;
     }
 }
@@ -318,15 +340,80 @@ void record(const char* text, size_t size, int color)
     capture.colors.insert(capture.colors.end(), size, static_cast<int16_t>(color));
 }
 
+// Whether any of the eight bytes of `word` is below 14, so possibly a control byte.
+bool has_low_byte(uint64_t word)
+{
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    return ((word - kOnes * ('\r' + 1)) & ~word & (kOnes * 0x80)) != 0;
+}
+
+// The cursor moved over `count` glyphs: one column each, a new row after column 80.
+void advance_columns(size_t count)
+{
+    const size_t to = static_cast<size_t>(con.col - 1) + count;
+    for (size_t rows = to / kColumns; rows > 0; --rows) {
+        line_feed();
+    }
+    con.col = static_cast<int>(to % kColumns) + 1;
+}
+
+// The cursor over text that is neither drawn nor written anywhere: the glyphs between the
+// controls are counted, eight bytes at a time where none of them can be a control.
+void advance_cursor(const char* text, size_t size, int color)
+{
+    size_t glyphs = 0;
+    size_t i      = 0;
+    while (i < size) {
+        uint64_t word;
+        if (i + 8 <= size && (std::memcpy(&word, text + i, 8), !has_low_byte(word))) {
+            glyphs += 8;
+            i += 8;
+            continue;
+        }
+        auto byte = static_cast<uint8_t>(text[i++]);
+        if (!is_control(byte)) {
+            ++glyphs;
+            continue;
+        }
+        advance_columns(glyphs);
+        glyphs = 0;
+        if (byte == '\n' && color == kStdoutColor) {
+            con.col = 1;   // standard output sends LF as CR LF
+        }
+        put_control(byte);
+    }
+    advance_columns(glyphs);
+}
+
+// Text from the program: each control byte on its own, the glyphs between them in runs that
+// end at the row's last column.
 void write_text(const char* text, size_t size, int color)
 {
     record(text, size, color);
-    for (size_t i = 0; i < size; ++i) {
-        auto byte = static_cast<uint8_t>(text[i]);
-        if (byte == '\n' && color == kStdoutColor) {
-            put_byte('\r', color);
+    const bool cells = graphics_open();
+    if (!cells && (con.mode == ConsoleMode::Memory || con.mode == ConsoleMode::Discard)) {
+        advance_cursor(text, size, color);
+        return;
+    }
+    const char* end = text + size;
+    while (text < end) {
+        auto byte = static_cast<uint8_t>(*text);
+        if (is_control(byte)) {
+            if (byte == '\n' && color == kStdoutColor) {
+                con.col = 1;   // standard output sends LF as CR LF
+            }
+            put_control(byte);
+            ++text;
+            continue;
         }
-        put_byte(byte, color);
+        const size_t room = static_cast<size_t>(kColumns - con.col + 1);
+        const char* limit = static_cast<size_t>(end - text) < room ? end : text + room;
+        const char* stop = text + 1;
+        while (stop < limit && !is_control(static_cast<uint8_t>(*stop))) {
+            ++stop;
+        }
+        put_glyphs(text, static_cast<size_t>(stop - text), color, cells);
+        text = stop;
     }
 }
 
@@ -800,12 +887,14 @@ int cprintf(const char* format, ...)
 
 int cputs(const char* text)
 {
-    size_t n = 0;
-    while (text[n] != '\0') {
-        ++n;
-    }
+    const size_t n = std::strlen(text);
     write_text(text, n, con.fg);
     return n > 0 ? static_cast<uint8_t>(text[n - 1]) : 0;
+}
+
+void console_write(const char* text, size_t size)
+{
+    write_text(text, size, con.fg);
 }
 
 int stdout_printf(const char* format, ...)

@@ -1,24 +1,26 @@
 // The text console, keyboard and timer: the conio-style operations the program calls.
 //
-// Output goes to one of three places. On a terminal: colours as ANSI colour codes, cursor
+// Output goes to one of four places. On a terminal: colours as ANSI colour codes, cursor
 // operations as terminal sequences, code page 437 bytes as their Unicode characters and control
 // bytes as their PC glyphs, so nothing from a screen file can steer the user's terminal. To a
 // pipe or file: plain text, "\n\r" written as one "\n", no colour codes, clrscr writes nothing,
 // a move along the same row pads with spaces. To memory (tests): the bytes exactly as the
-// program wrote them, each with its text colour. While the graphics device is open, console
-// text is drawn in 8 x 14 cells over the picture instead, as on the PC.
+// program wrote them, each with its text colour. Discarded (benchmarks): nothing is kept or
+// written. While the graphics device is open, console text is drawn in 8 x 14 cells over the
+// picture instead, as on the PC.
 //
 // Either way the console keeps its own model of the cursor, so wherex() and wherey() are right.
 // Coordinates are 1-based: column 1, row 1 at the top left.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace klarven {
 
-enum class ConsoleMode { Terminal, Plain, Memory };
+enum class ConsoleMode { Terminal, Plain, Memory, Discard };
 
 // Chooses the output: Terminal when standard output is a terminal, Plain otherwise. Called by
 // the driver at start; tests call console_init(ConsoleMode::Memory).
@@ -31,6 +33,7 @@ void textcolor(int color);              // low four bits the colour, bit 7 blink
 void textbackground(int color);
 int cprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 int cputs(const char* text);
+void console_write(const char* text, size_t size);   // as cputs, for `size` bytes (NULs too)
 // `printf` of the program: to standard output at the cursor, each LF sent as CR LF.
 int stdout_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void gotoxy(int column, int row);

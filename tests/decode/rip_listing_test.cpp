@@ -362,6 +362,31 @@ TEST_F(RipListingTest, ConsoleColumnsOfPolygonPointsAndButtonFlags)
               std::string::npos);
 }
 
+TEST_F(RipListingTest, DiscardedConsoleKeepsTheEchoFileAndTheCursor)
+{
+    // Each command from the same console place in both modes: the echo bytes and the cursor
+    // after the block must not depend on whether the console text is kept.
+    for (const Case& c : every_command()) {
+        std::string echo[2];
+        int x[2], y[2];
+        const ConsoleMode modes[2] = {ConsoleMode::Memory, ConsoleMode::Discard};
+        for (int m = 0; m < 2; ++m) {
+            console_init(modes[m]);
+            gotoxy(7, 3);
+            listing.FIRST_TIME = OFF;
+            echo_to_memory();
+            list(c.command);
+            echo[m] = listing.outfile.memory();
+            x[m]    = wherex();
+            y[m]    = wherey();
+        }
+        EXPECT_EQ(echo[1], echo[0]) << c.command;
+        EXPECT_EQ(x[1], x[0]) << c.command;
+        EXPECT_EQ(y[1], y[0]) << c.command;
+    }
+    console_init(ConsoleMode::Memory);
+}
+
 // ---- the pause in the button-style block ----
 
 TEST_F(RipListingTest, ButtonStylePauseTakesKeysAsTheModesSay)

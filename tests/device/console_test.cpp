@@ -62,14 +62,29 @@ TEST_F(ConsoleTest, CursorFollowsTextLineEndsAndMoves)
         {"bottom row scrolls", [] { gotoxy(3, 25); cputs("\n\n"); }, 3, 25},
         {"50 rows after textmode 64", [] { textmode(C4350); gotoxy(1, 50); cputs("\n"); }, 1, 50},
         {"clrscr homes", [] { cputs("abc\n"); clrscr(); }, 1, 1},
+        // Long texts are scanned eight bytes at a time: bytes below 14 that are not controls,
+        // controls inside a word, and runs over several rows.
+        {"low glyph bytes are not controls", [] { cputs("\x01\x02\x07\x0c\x0e abcdefghijk"); }, 18, 1},
+        {"controls inside long text", [] { cputs("abcdefghijkl\rxyzabcdefgh\b\nq"); }, 12, 2},
+        {"long text wraps twice", [] { cputs(std::string(170, 'x').c_str()); }, 11, 3},
+        {"wrap then line end", [] { gotoxy(75, 1); cputs("abcdefghij\n\rk"); }, 2, 3},
+        {"stdout LF in long text", [] { gotoxy(30, 2); stdout_printf("abcdefghijklmnop\nqrstuvwxyz"); }, 11, 3},
+        {"console_write counts NULs", [] { console_write("ab\0cd\0ef\0gh\0ij", 14); }, 15, 1},
     };
-    for (const Case& c : cases) {
-        console_init(ConsoleMode::Memory);
-        textmode(C80);
-        c.act();
-        EXPECT_EQ(wherex(), c.x) << c.name;
-        EXPECT_EQ(wherey(), c.y) << c.name;
+    // The cursor model is the same whether the text is kept or discarded.
+    for (ConsoleMode mode : {ConsoleMode::Memory, ConsoleMode::Discard}) {
+        for (const Case& c : cases) {
+            console_init(mode);
+            textmode(C80);
+            c.act();
+            EXPECT_EQ(wherex(), c.x) << c.name;
+            EXPECT_EQ(wherey(), c.y) << c.name;
+        }
     }
+    console_capture().clear();
+    console_init(ConsoleMode::Discard);
+    cputs("gone");
+    EXPECT_TRUE(console_capture().bytes.empty());
     textmode(C4350);
     EXPECT_EQ(console_rows(), 50);
     textmode(C80);
