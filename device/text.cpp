@@ -96,19 +96,24 @@ void draw_bitmap_glyph(long long x, long long y, uint8_t ch, int w, int h, bool 
 
 // ---- stroked fonts ----
 
-// Design metrics: capital height and descender (textheight), and where a capital's top and the
+// Design metrics: capital height and descender (textheight); where a capital's top and the
 // baseline fall below the reference point of left/top text at scale s, fitted to the classic
-// device: floor(top x s + 0.47) and floor(base x s + 1.85).
+// device as floor(top x s + top_add) and floor(base x s + base_add); and `advance`, design
+// units per source unit along the text. The Hershey small face is much narrower than the
+// classic small font for its height, so its advance is fitted on its own to the widths of
+// whole lines of real art at sizes 4 to 6; the other faces keep the proportions of their
+// vertical fit.
 struct StrokeFit {
     int cap, descender;
-    double top, base;
+    double top, top_add, base, base_add;
+    double advance;
 };
 constexpr StrokeFit kStrokeFit[5] = {
-    {0, 0, 0, 0},
-    {24, 7, 9.5, 27.26},    // triplex
-    {7, 2, 3.05, 8.23},     // small
-    {25, 7, 10.9, 29.4},    // sans-serif
-    {25, 7, 10.9, 29.4},    // gothic
+    {0, 0, 0, 0, 0, 0, 0},
+    {24, 7, 9.5, 0.47, 27.26, 1.85, (27.26 - 9.5) / 21},    // triplex
+    {7, 2, 3.05, 0.47, 9.0, 0.1, 0.3458},                   // small
+    {25, 7, 10.9, 0.47, 29.4, 1.85, (29.4 - 10.9) / 21},    // sans-serif
+    {25, 7, 10.9, 0.47, 29.4, 1.85, (29.4 - 10.9) / 21},    // gothic
 };
 // The source fonts' capitals run from -12 to the baseline at 9.
 constexpr int kSourceCapTop  = -12;
@@ -135,10 +140,10 @@ const StrokeGlyph* glyph_of(const StrokeFontData* f, uint8_t ch)
     return &f->glyphs[i];
 }
 
-// Design units per source unit.
+// Design units per source unit along the text.
 double source_to_design(int font)
 {
-    return (kStrokeFit[font].base - kStrokeFit[font].top) / kSourceCapSize;
+    return kStrokeFit[font].advance;
 }
 
 // Advance of a character in whole design units; a character the font lacks advances as a space.
@@ -276,8 +281,9 @@ void draw_text(long long x, long long y, const char* text)
     const double sy = double(s.y.num) / s.y.den;
     // Capitals run from `top` to `base` below the reference point; the source's capital height
     // is stretched between them.
-    const long long top  = (long long)std::floor(kStrokeFit[font].top * sy + 0.47);
-    const long long base = (long long)std::floor(kStrokeFit[font].base * sy + 1.85);
+    const StrokeFit& fit = kStrokeFit[font];
+    const long long top  = (long long)std::floor(fit.top * sy + fit.top_add);
+    const long long base = (long long)std::floor(fit.base * sy + fit.base_add);
     const double ky      = double(base - top) / kSourceCapSize;
     long long units = 0;
     for (const char* p = text; *p != '\0'; ++p) {

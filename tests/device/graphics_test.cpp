@@ -770,7 +770,7 @@ TEST_F(DeviceTest, StrokedCapitalPlacement)
     const struct {
         int font, size, top, base;
     } cases[] = {{3, 1, 7, 19}, {3, 2, 7, 21}, {4, 1, 7, 19}, {4, 10, 44, 119}, {1, 1, 6, -1},
-                 {1, 2, 6, -1}};
+                 {1, 2, 6, -1}, {2, 2, 2, 6}, {2, 3, 2, 6}, {2, 4, 3, 9}, {2, 5, 4, 12}};
     for (const auto& c : cases) {
         cleardevice();
         settextstyle(c.font, 0, c.size);
@@ -784,6 +784,35 @@ TEST_F(DeviceTest, StrokedCapitalPlacement)
         if (c.base >= 0) {
             EXPECT_EQ(bottom - 100, c.base) << c.font << " " << c.size;
         }
+    }
+}
+
+TEST_F(DeviceTest, SmallFontLinesAreAsWideAsTheClassicOnes)
+{
+    // Ink widths of whole lines in the small font as the classic device drew them. The face
+    // is much wider for its height than a plain simplex face scaled to the capital height.
+    const struct {
+        int size;
+        const char* text;
+        int width;
+    } cases[] = {
+        {4, "This RIP file was created using one of TeleGrafix's upcoming new products, RIP2C.",
+         466},
+        {4, "The Iris Garden at Horikiri (1857)", 194},
+        {5, "after Ukiyo-e artist", 145},
+        {5, "Hiroshige's print,", 128},
+    };
+    for (const auto& c : cases) {
+        cleardevice();
+        settextstyle(2, 0, c.size);
+        outtextxy(0, 100, c.text);
+        int left = INT_MAX, right = INT_MIN;
+        for (const auto& [x, y] : lit()) {
+            left  = std::min(left, x);
+            right = std::max(right, x);
+        }
+        const int width = right - left + 1;
+        EXPECT_NEAR(width, c.width, c.width / 20) << c.text;   // glyphs differ a little
     }
 }
 
