@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "app/options.h"
 #include "decode/listing.h"
@@ -14,26 +16,22 @@ namespace klarven::block {
 
 namespace {
 
-// The echo copy of the block being listed; kept between calls only to reuse its storage.
-std::string echo_text;
-bool echo_on     = false;
-int console_color = -1;   // the text colour last set within this block
+// The block being listed. Kept between blocks only to reuse the storage.
+struct Gathered {
+    std::string console;            // console text not yet written
+    std::vector<ConsoleRun> runs;   // its colours
+    std::string echo;               // the echo copy of the whole block
+    bool echo_on = false;
+};
+Gathered block;
 
-void set_color(int color)
+void add_console(int color, std::string_view text)
 {
-    if (color != console_color) {
-        textcolor(color);
-        console_color = color;
-    }
-}
-
-// A piece of `n` bytes to the console in `color` and, when `to_echo`, to the echo text.
-void put(int color, const char* text, size_t n, bool to_echo)
-{
-    set_color(color);
-    console_write(text, n);
-    if (to_echo && echo_on) {
-        echo_text.append(text, n);
+    block.console.append(text);
+    if (!block.runs.empty() && block.runs.back().color == color) {
+        block.runs.back().size += text.size();
+    } else {
+        block.runs.push_back({text.size(), color});
     }
 }
 
@@ -41,52 +39,57 @@ void put(int color, const char* text, size_t n, bool to_echo)
 
 void begin()
 {
-    echo_text.clear();
-    echo_on       = opt.OUT_TO_FILE != OFF && listing.outfile.is_open();
-    console_color = -1;
+    block.console.clear();
+    block.runs.clear();
+    block.echo.clear();
+    block.echo_on = opt.OUT_TO_FILE != OFF && listing.outfile.is_open();
 }
 
-void console(int color, const char* text) { put(color, text, std::strlen(text), false); }
-
-void console_column(int column) { gotoxy(column, wherey()); }
-
-void echo(const char* text)
+void show()
 {
-    if (echo_on) {
-        echo_text += text;
+    console_write_runs(block.console.data(), block.runs.data(), block.runs.size());
+    block.console.clear();
+    block.runs.clear();
+}
+
+void console(int color, std::string_view text) { add_console(color, text); }
+
+void console_column(int column)
+{
+    show();   // the row is the one the text so far ends on
+    gotoxy(column, wherey());
+}
+
+void echo(std::string_view text)
+{
+    if (block.echo_on) {
+        block.echo.append(text);
     }
 }
 
-void both(int color, const char* text) { put(color, text, std::strlen(text), true); }
-
-void label(const RipParam& param, const char* after)
+void both(int color, std::string_view text)
 {
-    char text[40];
-    size_t n = std::strlen(param.name);
-    size_t m = std::strlen(after);
-    if (n + m >= sizeof text) {
-        n = sizeof text - 1 - m;
-    }
-    std::memcpy(text, param.name, n);
-    std::memcpy(text + n, after, m);
-    put(kLabel, text, n + m, true);
+    add_console(color, text);
+    echo(text);
 }
 
-void label(const char* text) { both(kLabel, text); }
-
-void number(int value, const char* after)
+void label(const RipParam& param, std::string_view after)
 {
-    char text[48];
-    char* end = std::to_chars(text, text + 16, value).ptr;
-    size_t m  = std::strlen(after);
-    if (m > sizeof text - 17) {
-        m = sizeof text - 17;
-    }
-    std::memcpy(end, after, m);
-    put(kValue, text, static_cast<size_t>(end - text) + m, true);
+    both(kLabel, param.name);
+    both(kLabel, after);
 }
 
-void colored(int value, const char* text) { both(value, text); }
+void label(std::string_view text) { both(kLabel, text); }
+
+void number(int value, std::string_view after)
+{
+    char digits[12];
+    char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    both(kValue, std::string_view(digits, static_cast<size_t>(end - digits)));
+    both(kValue, after);
+}
+
+void colored(int value, std::string_view text) { both(value, text); }
 
 void heading_lines(const char* symbol)
 {
@@ -103,11 +106,11 @@ void finish(bool console_empty_line)
     if (console_empty_line) {
         console(kValue, "\n\r");
     }
-    // The separator line: the 77 '=' characters and the line end in one piece.
-    static const std::string rule = std::string(listing_separator()) + "\n\r";
-    put(kRule, rule.data(), rule.size(), true);
-    if (echo_on) {
-        listing.outfile.write(echo_text.data(), echo_text.size());
+    both(kRule, listing_separator());
+    both(kRule, "\n\r");
+    show();
+    if (block.echo_on) {
+        listing.outfile.write(block.echo.data(), block.echo.size());
     }
 }
 

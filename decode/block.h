@@ -1,9 +1,12 @@
 // Output of one listing block: every piece goes to the console in its colour and, when the
-// echo file is on, into the block's echo text, which finish() writes after the console block.
-// Pieces that differ between the two copies go through console() or echo() alone.
+// echo file is on, into the block's echo text. Both copies are gathered and written when the
+// block ends (the console copy also before a cursor move or a pause); finish() writes the echo
+// text after the console block. Pieces that differ between the two copies go through
+// console() or echo() alone.
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "stream/command_table.h"
 
@@ -14,19 +17,20 @@ constexpr int kName   = 14;   // symbol name and command text
 constexpr int kValue  = 2;    // values and value texts
 constexpr int kRule   = 15;   // separator after a block
 
-void begin();                                  // a new block: no echo text yet
-void both(int color, const char* text);
-void console(int color, const char* text);     // console only
-void console_column(int column);               // console only: to that column of this row
-void echo(const char* text);                   // echo file only
+void begin();                                      // a new block: nothing gathered yet
+void both(int color, std::string_view text);
+void console(int color, std::string_view text);    // console only
+void console_column(int column);                   // console only: to that column of this row
+void echo(std::string_view text);                  // echo file only
+void show();                                       // the console text so far, written now
 
 // A field's label: its name from the command table and `after` (normally ":"), colour 7.
-void label(const RipParam& param, const char* after = ":");
-void label(const char* text);
+void label(const RipParam& param, std::string_view after = ":");
+void label(std::string_view text);
 // A number in colour 2, followed by `after` ("%d" then `after`).
-void number(int value, const char* after);
+void number(int value, std::string_view after);
 // A colour value: on the console in the colour it names; `text` then follows in both copies.
-void colored(int value, const char* text);
+void colored(int value, std::string_view text);
 
 // The symbol and command lines of a known command.
 void heading_lines(const char* symbol);

@@ -131,6 +131,7 @@ void list_button_style(const RipCommandInfo& info)
         block::number(block::value(info, i), " ");
     }
 
+    block::show();   // the lines so far stand on the console while it waits
     button_style_pause();
 
     block::both(kFlagTitle, "\n\r            -= FLAG VALUES =-\n\r");

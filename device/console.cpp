@@ -897,6 +897,27 @@ void console_write(const char* text, size_t size)
     write_text(text, size, con.fg);
 }
 
+void console_write_runs(const char* text, const ConsoleRun* runs, size_t count)
+{
+    if (!graphics_open() && (con.mode == ConsoleMode::Memory || con.mode == ConsoleMode::Discard)) {
+        // Nothing is drawn or written: the colours only mark the recorded bytes, and the
+        // cursor goes over the whole text at once.
+        size_t total = 0;
+        for (size_t i = 0; i < count; ++i) {
+            textcolor(runs[i].color);
+            record(text + total, runs[i].size, con.fg);
+            total += runs[i].size;
+        }
+        advance_cursor(text, total, con.fg);
+        return;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        textcolor(runs[i].color);
+        write_text(text, runs[i].size, con.fg);
+        text += runs[i].size;
+    }
+}
+
 int stdout_printf(const char* format, ...)
 {
     va_list args;

@@ -34,6 +34,14 @@ void textbackground(int color);
 int cprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 int cputs(const char* text);
 void console_write(const char* text, size_t size);   // as cputs, for `size` bytes (NULs too)
+// A stretch of text in one colour, for console_write_runs.
+struct ConsoleRun {
+    size_t size;
+    int color;   // as textcolor takes it
+};
+// Writes `text` as `count` runs, each as textcolor(run.color) and console_write of its bytes
+// would; the last run's colour stays set. One call for a whole block of coloured text.
+void console_write_runs(const char* text, const ConsoleRun* runs, size_t count);
 // `printf` of the program: to standard output at the cursor, each LF sent as CR LF.
 int stdout_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void gotoxy(int column, int row);
