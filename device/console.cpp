@@ -1,11 +1,12 @@
-// The text console: a model of an 80-column PC text screen and its three outputs.
+// The text console: a model of an 80-column PC text screen and its outputs.
 //
 // The model (cursor, rows, colours) is the same whatever the output, so wherex()/wherey() and
 // the cursor moves of the listing behave the same on a terminal, in a pipe, in tests and with
 // the output discarded. Text goes through write_text(), which records it (Memory mode), then
 // moves the cursor over it: line ends and backspace byte by byte, other bytes in runs that
 // are drawn over the graphics screen while that is open or handed to the terminal or plain
-// writer.
+// writer. When nothing is drawn or written (Memory, Discard) only the cursor is moved, over
+// the whole text at once (advance_cursor).
 //
 // The writers keep a second position: where the real output stands, in the model's
 // coordinates. They catch up with the model lazily, just before a character is written, so a
