@@ -765,12 +765,13 @@ TEST_F(DeviceTest, OuttextAdvancesOnlyLeftHorizontal)
 
 TEST_F(DeviceTest, StrokedCapitalPlacement)
 {
-    // Sans-serif at sizes 1 and 2: a capital's top 7 below the reference point, its baseline
-    // 19 and 21 below.
+    // Where the classic device put a capital's top and baseline below the reference point,
+    // font by font and size by size (sans-serif at sizes 1 and 2: 7, then 19 and 21).
     const struct {
         int font, size, top, base;
-    } cases[] = {{3, 1, 7, 19}, {3, 2, 7, 21}, {4, 1, 7, 19}, {4, 10, 44, 119}, {1, 1, 6, -1},
-                 {1, 2, 6, -1}, {2, 2, 2, 6}, {2, 3, 2, 6}, {2, 4, 3, 9}, {2, 5, 4, 12}};
+    } cases[] = {{3, 1, 7, 19}, {3, 2, 7, 21}, {4, 1, 7, 19}, {4, 10, 44, 119},
+                 {1, 1, 6, 18}, {1, 2, 6, -1}, {1, 5, 13, 41},
+                 {2, 2, 2, 6},  {2, 3, 2, 6},  {2, 4, 3, 9},   {2, 5, 4, 12}};
     for (const auto& c : cases) {
         cleardevice();
         settextstyle(c.font, 0, c.size);
