@@ -1,4 +1,5 @@
-// A whole screen file drawn headless: the reader, all four renderers and the status box.
+// A whole screen file drawn headless: the reader, all four renderers, the bottom line and the
+// status box.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     harness::reset_all_state();
     harness::quiet_console();
+    // Half the inputs also show every command on the bottom line ("/c"): the command's bytes
+    // drawn as console text over the picture.
+    opt.DISPLAY_COMMAND = size > 0 && (data[0] & 1) ? ON : OFF;
     auto* copy = static_cast<uint8_t*>(std::malloc(size ? size : 1));
     std::memcpy(copy, data, size);
     harness::draw_screen(copy, size);

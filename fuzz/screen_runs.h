@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/driver.h"
 #include "app/driver_state.h"
 #include "app/options.h"
 #include "app/screens.h"
@@ -107,8 +108,8 @@ inline void open_input(const uint8_t* data, size_t size)
     }
 }
 
-// Draws a whole screen file in graphics mode and, unless told not to, shows the status box (as
-// "/png" does not); leaves the picture in the framebuffer and the device closed. The graphics
+// Draws a whole screen file in graphics mode, with the bottom line when DISPLAY_COMMAND is on,
+// and, unless told not to, shows the status box (as "/png" does not); leaves the picture in the framebuffer and the device closed. The graphics
 // screen opens as for every file drawn.
 inline void draw_screen(const uint8_t* data, size_t size, const char* name = "SCREEN.RIP",
                         bool status_box = true)
@@ -118,6 +119,9 @@ inline void draw_screen(const uint8_t* data, size_t size, const char* name = "SC
     while (!ripfile.at_end()) {
         if (get_command() == 0) {
             continue;
+        }
+        if (opt.DISPLAY_COMMAND) {
+            show_bottom_line();
         }
         switch (cmd.COMMAND_TYPE) {
         case kTypeRip: process_rip_command(); break;
