@@ -1,7 +1,7 @@
 #include "decode/block.h"
 
-#include <charconv>
 #include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,24 +16,169 @@ namespace klarven::block {
 
 namespace {
 
-// The block being listed. Kept between blocks only to reuse the storage.
+// A byte buffer whose storage is kept from block to block, so that the steady state never
+// allocates. Pieces are copied in with memcpy; nothing is NUL-terminated.
+class Text {
+public:
+    const char* data() const { return bytes_.data(); }
+    size_t size() const { return size_; }
+    void clear() { size_ = 0; }
+    void append(const char* text, size_t n)
+    {
+        std::memcpy(room(n), text, n);
+        size_ += n;
+    }
+    void append(std::string_view text) { append(text.data(), text.size()); }
+    // Space for `n` more bytes at the end; commit() then counts the bytes written there.
+    char* room(size_t n)
+    {
+        if (size_ + n > bytes_.size()) {
+            bytes_.resize(2 * (size_ + n));
+        }
+        return bytes_.data() + size_;
+    }
+    void commit(size_t n) { size_ += n; }
+
+private:
+    std::vector<char> bytes_ = std::vector<char>(4096);
+    size_t size_ = 0;
+};
+
+// The block being listed. In most blocks the console and the echo file get the same bytes:
+// then only the console text is gathered and both are written from it. The first piece that
+// goes to one side alone (or a console write inside the block) splits the two: the echo copy
+// of what was gathered so far is taken, and from then on each side is gathered on its own.
 struct Gathered {
-    std::string console;            // console text not yet written
+    Text console;                   // console text not yet written
     std::vector<ConsoleRun> runs;   // its colours
-    std::string echo;               // the echo copy of the whole block
+    Text echo;                      // the echo copy, once split
     bool echo_on = false;
+    bool shared  = true;            // the console text is also the whole echo copy so far
 };
 Gathered block;
 
-void add_console(int color, std::string_view text)
+// `n` more console bytes in `color`.
+void add_run(int color, size_t n)
 {
-    block.console.append(text);
     if (!block.runs.empty() && block.runs.back().color == color) {
-        block.runs.back().size += text.size();
+        block.runs.back().size += n;
     } else {
-        block.runs.push_back({text.size(), color});
+        block.runs.push_back({n, color});
     }
 }
+
+void add_console(int color, const char* text, size_t n)
+{
+    block.console.append(text, n);
+    add_run(color, n);
+}
+
+void add_both(int color, const char* text, size_t n)
+{
+    if (n == 0) {
+        return;
+    }
+    add_console(color, text, n);
+    if (!block.shared && block.echo_on) {
+        block.echo.append(text, n);
+    }
+}
+
+// The `n` bytes just written at the end of the console text are a piece for both copies.
+void add_both_written(int color, size_t n)
+{
+    if (!block.shared && block.echo_on) {
+        block.echo.append(block.console.data() + block.console.size(), n);
+    }
+    block.console.commit(n);
+    add_run(color, n);
+}
+
+void split()
+{
+    if (block.shared) {
+        block.shared = false;
+        if (block.echo_on) {
+            block.echo.append(block.console.data(), block.console.size());
+        }
+    }
+}
+
+void write_console() { console_write_runs(block.console.data(), block.runs.data(), block.runs.size()); }
+
+void clear_console()
+{
+    block.console.clear();
+    block.runs.clear();
+}
+
+// The decimal digits of `value` at `to`, a '-' first when negative; the end of them.
+char* put_decimal(char* to, int value)
+{
+    unsigned rest = static_cast<unsigned>(value);
+    if (value < 0) {
+        *to++ = '-';
+        rest = 0u - rest;
+    }
+    char digits[10];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+    } while (rest != 0);
+    while (n > 0) {
+        *to++ = digits[--n];
+    }
+    return to;
+}
+
+constexpr std::string_view kSymbolLabel  = "Symbol : ";
+constexpr std::string_view kCommandLabel = "Command: ";
+
+// Texts of the command table built once: each command's symbol line with the label of the
+// command line after it, and each field's label with its ':'.
+struct CommandTexts {
+    std::string heading;   // "Symbol : ", the symbol, "\n\r" and "Command: "
+    size_t symbol_size;    // the symbol and its "\n\r"
+    std::vector<std::string> labels;
+};
+
+CommandTexts build_texts(const RipCommandInfo& info)
+{
+    CommandTexts t;
+    const std::string symbol_line = std::string(info.symbol) + "\n\r";
+    t.heading = std::string(kSymbolLabel) + symbol_line + std::string(kCommandLabel);
+    t.symbol_size = symbol_line.size();
+    for (const RipParam& p : info.params) {
+        t.labels.push_back(std::string(p.name) + ":");
+    }
+    return t;
+}
+
+const std::vector<CommandTexts>& command_texts()
+{
+    static const std::vector<CommandTexts> texts = [] {
+        std::vector<CommandTexts> all;
+        for (const RipCommandInfo& info : rip_commands()) {
+            all.push_back(build_texts(info));
+        }
+        return all;
+    }();
+    return texts;
+}
+
+// The built texts of `info`, or nullptr for an entry that is not in the command table.
+const CommandTexts* texts_of(const RipCommandInfo& info)
+{
+    const std::span<const RipCommandInfo> all = rip_commands();
+    if (&info < all.data() || &info >= all.data() + all.size()) {
+        return nullptr;
+    }
+    return &command_texts()[static_cast<size_t>(&info - all.data())];
+}
+
+constexpr std::string_view kRuleLine =
+    "=============================================================================\n\r";
 
 } // namespace
 
@@ -43,16 +188,21 @@ void begin()
     block.runs.clear();
     block.echo.clear();
     block.echo_on = opt.OUT_TO_FILE != OFF && listing.outfile.is_open();
+    block.shared  = true;
 }
 
 void show()
 {
-    console_write_runs(block.console.data(), block.runs.data(), block.runs.size());
-    block.console.clear();
-    block.runs.clear();
+    split();
+    write_console();
+    clear_console();
 }
 
-void console(int color, std::string_view text) { add_console(color, text); }
+void console(int color, std::string_view text)
+{
+    split();
+    add_console(color, text.data(), text.size());
+}
 
 void console_column(int column)
 {
@@ -62,43 +212,68 @@ void console_column(int column)
 
 void echo(std::string_view text)
 {
+    split();
     if (block.echo_on) {
         block.echo.append(text);
     }
 }
 
-void both(int color, std::string_view text)
-{
-    add_console(color, text);
-    echo(text);
-}
+void both(int color, std::string_view text) { add_both(color, text.data(), text.size()); }
 
-void label(const RipParam& param, std::string_view after)
+void label(const RipCommandInfo& info, int index, std::string_view after)
 {
-    both(kLabel, param.name);
-    both(kLabel, after);
+    // The built label ends in the ':' that `after` normally starts with.
+    const CommandTexts* texts = texts_of(info);
+    if (texts != nullptr && index >= 0 && static_cast<size_t>(index) < texts->labels.size() &&
+        after.starts_with(':')) {
+        const std::string& text = texts->labels[static_cast<size_t>(index)];
+        add_both(kLabel, text.data(), text.size());
+        after.remove_prefix(1);
+    } else {
+        both(kLabel, param(info, index).name);
+    }
+    add_both(kLabel, after.data(), after.size());
 }
 
 void label(std::string_view text) { both(kLabel, text); }
 
 void number(int value, std::string_view after)
 {
-    char digits[12];
-    char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    both(kValue, std::string_view(digits, static_cast<size_t>(end - digits)));
-    both(kValue, after);
+    char* start = block.console.room(12 + after.size());
+    char* end   = put_decimal(start, value);
+    std::memcpy(end, after.data(), after.size());
+    add_both_written(kValue, static_cast<size_t>(end - start) + after.size());
+}
+
+void field(const RipCommandInfo& info, int index, std::string_view after)
+{
+    label(info, index);
+    number(value(info, index), after);
 }
 
 void colored(int value, std::string_view text) { both(value, text); }
 
-void heading_lines(const char* symbol)
+void heading_lines(const RipCommandInfo& info)
 {
-    both(kLabel, "Symbol : ");
-    both(kName, symbol);
-    both(kName, "\n\r");
-    both(kLabel, "Command: ");
-    both(kName, cmd.command);
-    both(kName, "\n\r");
+    const size_t length = std::strlen(cmd.command);
+    const CommandTexts* texts = texts_of(info);
+    if (texts == nullptr) {
+        both(kLabel, kSymbolLabel);
+        both(kName, info.symbol);
+        both(kName, "\n\r");
+        both(kLabel, kCommandLabel);
+    } else {
+        // The prebuilt text in one copy, then its three colours.
+        const std::string& heading = texts->heading;
+        std::memcpy(block.console.room(heading.size()), heading.data(), heading.size());
+        add_both_written(kLabel, kSymbolLabel.size());
+        add_both_written(kName, texts->symbol_size);
+        add_both_written(kLabel, kCommandLabel.size());
+    }
+    char* at = block.console.room(length + 2);
+    std::memcpy(at, cmd.command, length);
+    std::memcpy(at + length, "\n\r", 2);
+    add_both_written(kName, length + 2);
 }
 
 void finish(bool console_empty_line)
@@ -106,12 +281,14 @@ void finish(bool console_empty_line)
     if (console_empty_line) {
         console(kValue, "\n\r");
     }
-    both(kRule, listing_separator());
-    both(kRule, "\n\r");
-    show();
+    add_both(kRule, kRuleLine.data(), kRuleLine.size());
+    write_console();
+    // The echo copy follows the console text, from the same bytes when not split.
     if (block.echo_on) {
-        listing.outfile.write(block.echo.data(), block.echo.size());
+        const Text& echo = block.shared ? block.console : block.echo;
+        listing.outfile.write(echo.data(), echo.size());
     }
+    clear_console();
 }
 
 const RipParam& param(const RipCommandInfo& info, int index)

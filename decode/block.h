@@ -1,8 +1,8 @@
 // Output of one listing block: every piece goes to the console in its colour and, when the
-// echo file is on, into the block's echo text. Both copies are gathered and written when the
-// block ends (the console copy also before a cursor move or a pause); finish() writes the echo
-// text after the console block. Pieces that differ between the two copies go through
-// console() or echo() alone.
+// echo file is on, into the block's echo text. The block is gathered and written when it ends
+// (the console copy also before a cursor move or a pause); finish() writes the echo text after
+// the console block. Pieces that differ between the two copies go through console() or echo()
+// alone; as long as there are none, both copies are written from one buffer.
 #pragma once
 
 #include <cstdint>
@@ -24,16 +24,19 @@ void console_column(int column);                   // console only: to that colu
 void echo(std::string_view text);                  // echo file only
 void show();                                       // the console text so far, written now
 
-// A field's label: its name from the command table and `after` (normally ":"), colour 7.
-void label(const RipParam& param, std::string_view after = ":");
+// The label of the field at `index`: its name from the command table and `after` (normally
+// ":"), colour 7.
+void label(const RipCommandInfo& info, int index, std::string_view after = ":");
 void label(std::string_view text);
 // A number in colour 2, followed by `after` ("%d" then `after`).
 void number(int value, std::string_view after);
+// label() and number() of the field at `index`, its value followed by `after`.
+void field(const RipCommandInfo& info, int index, std::string_view after);
 // A colour value: on the console in the colour it names; `text` then follows in both copies.
 void colored(int value, std::string_view text);
 
 // The symbol and command lines of a known command.
-void heading_lines(const char* symbol);
+void heading_lines(const RipCommandInfo& info);
 // The separator (an empty console line before it when asked), then the echo text to the file.
 void finish(bool console_empty_line = false);
 

@@ -53,18 +53,11 @@ constexpr FlagText kFlags[21] = {
 
 void line_end() { block::both(block::kValue, "\n\r"); }
 
-// Label and value of the field at `index`, the value followed by `after`.
-void field(const RipCommandInfo& info, int index, const char* after)
-{
-    block::label(block::param(info, index));
-    block::number(block::value(info, index), after);
-}
-
 // Label of a colour field, then its name in the colour it names, on a line of its own.
 void color_field(const RipCommandInfo& info, int index)
 {
     const int16_t value = block::value(info, index);
-    block::label(block::param(info, index));
+    block::label(info, index);
     block::colored(value, megacolor(value));
     block::colored(value, "\n\r");
 }
@@ -109,24 +102,24 @@ void skip_separators(const char*& at) { at += std::strspn(at, "<>"); }
 void list_button_style(const RipCommandInfo& info)
 {
     RIP_BUTTON_STYLE();
-    block::heading_lines(info.symbol);
+    block::heading_lines(info);
 
-    field(info, 0, "   ");   // wid
-    field(info, 1, "   ");   // hgt
-    field(info, 2, "   ");   // orient
-    block::label(block::param(info, 3));   // flags, a 16-bit set shown unsigned
+    block::field(info, 0, "   ");   // wid
+    block::field(info, 1, "   ");   // hgt
+    block::field(info, 2, "   ");   // orient
+    block::label(info, 3);   // flags, a 16-bit set shown unsigned
     block::number(static_cast<uint16_t>(block::value(info, 3)), "   ");
-    field(info, 4, "\n\r");  // size
+    block::field(info, 4, "\n\r");  // size
 
     for (int i = 5; i <= 9; ++i) {   // dfore, dback, bright, dark, surface
         color_field(info, i);
     }
-    field(info, 10, "  ");   // grp_no
-    field(info, 11, "  ");   // flags2
+    block::field(info, 10, "  ");   // grp_no
+    block::field(info, 11, "  ");   // flags2
     color_field(info, 12);   // uline_col
     color_field(info, 13);   // corner_col
 
-    block::label(block::param(info, 14));
+    block::label(info, 14);
     for (int i = 14; i <= 17; ++i) {
         block::number(block::value(info, i), " ");
     }
@@ -146,13 +139,13 @@ void list_button_style(const RipCommandInfo& info)
 
 void list_button(const RipCommandInfo& info)
 {
-    field(info, 0, " ");
-    field(info, 1, " ");
-    field(info, 2, " ");
-    field(info, 3, "\n\r");
-    field(info, 4, " ");   // hotkey
-    field(info, 5, " ");   // flags
-    field(info, 6, "\n\r");
+    block::field(info, 0, " ");
+    block::field(info, 1, " ");
+    block::field(info, 2, " ");
+    block::field(info, 3, "\n\r");
+    block::field(info, 4, " ");   // hotkey
+    block::field(info, 5, " ");   // flags
+    block::field(info, 6, "\n\r");
 
     // The button text: the icon name up to the first '<' or '>', then the label and the host
     // command, each a run between separators; a run of separators counts as one.
@@ -178,15 +171,14 @@ void list_button(const RipCommandInfo& info)
 
 void list_load_icon(const RipCommandInfo& info)
 {
-    field(info, 0, " ");      // x2
-    field(info, 1, " ");      // y2
-    field(info, 2, " ");      // mode
-    field(info, 3, " ");      // clipboard
-    field(info, 4, "\n\r");   // res
+    block::field(info, 0, " ");      // x2
+    block::field(info, 1, " ");      // y2
+    block::field(info, 2, " ");      // mode
+    block::field(info, 3, " ");      // clipboard
+    block::field(info, 4, "\n\r");   // res
     // The file name is shown whole, however long.
-    const RipParam& name = block::param(info, 5);
-    block::label(name);
-    block::both(block::kValue, block::text_from(name.pos));
+    block::label(info, 5);
+    block::both(block::kValue, block::text_from(block::param(info, 5).pos));
     line_end();
 }
 
@@ -194,23 +186,22 @@ void list_image(const RipCommandInfo& info)
 {
     const int last = static_cast<int>(info.params.size()) - 1;
     for (int i = 0; i < last; ++i) {
-        field(info, i, " ");
+        block::field(info, i, " ");
     }
-    field(info, last, "\n\r");   // res
+    block::field(info, last, "\n\r");   // res
 }
 
 void list_mouse(const RipCommandInfo& info)
 {
     for (int i = 0; i <= 6; ++i) {   // num, x0, y0, x1, y1, clk, clr
-        field(info, i, " ");
+        block::field(info, i, " ");
     }
-    block::label(block::param(info, 7));
+    block::label(info, 7);
     for (int i = 7; i <= 11; ++i) {   // the five res digits
         block::number(block::value(info, i), " ");
     }
-    const RipParam& host = block::param(info, 12);
-    block::label(host);
-    block::both(block::kValue, block::text_from(host.pos));
+    block::label(info, 12);
+    block::both(block::kValue, block::text_from(block::param(info, 12).pos));
     block::both(block::kValue, " ");
     line_end();
 }

@@ -11,8 +11,7 @@ void list_simple_fields(const RipCommandInfo& info, const char* last_after)
 {
     const int count = static_cast<int>(info.params.size());
     for (int i = 0; i < count; ++i) {
-        block::label(block::param(info, i));
-        block::number(block::value(info, i), i + 1 == count ? last_after : " ");
+        block::field(info, i, i + 1 == count ? last_after : " ");
     }
     block::both(block::kValue, "\n\r");
 }
@@ -20,7 +19,7 @@ void list_simple_fields(const RipCommandInfo& info, const char* last_after)
 void list_polygon(const RipCommandInfo& info)
 {
     const int npoints = block::value(info, 0);
-    block::label(block::param(info, 0), ": ");
+    block::label(info, 0, ": ");
     char text[64];
     std::snprintf(text, sizeof text, "%d\n\r", npoints);
     block::both(block::kName, text);

@@ -91,7 +91,7 @@ void PLAIN_RIP_ENGLISH()
         // Parses the style first and may pause for a key inside its block.
         list_button_style(*info);
     } else {
-        block::heading_lines(info->symbol);
+        block::heading_lines(*info);
         list_parameters(*info);
     }
     // The fill-pattern chart keeps an empty line before the separator on the console only.

@@ -49,13 +49,12 @@ void line_end() { block::both(block::kValue, "\n\r"); }
 void list_text_window(const RipCommandInfo& info)
 {
     for (int i = 0; i < 4; ++i) {
-        block::label(block::param(info, i));
-        block::number(block::value(info, i), " ");
+        block::field(info, i, " ");
     }
-    block::label(block::param(info, 4));
+    block::label(info, 4);
     block::both(block::kValue, block::value(info, 4) == 0 ? "Truncate" : "Wrap");
     block::label("\n\r");
-    block::label(block::param(info, 5));
+    block::label(info, 5);
     block::both(block::kValue, text_window_size(block::value(info, 5)));
     line_end();
 }
@@ -68,7 +67,7 @@ void list_font_style(const RipCommandInfo& info)
     };
     char text[64];
     const int font = block::value(info, 0);
-    block::label(block::param(info, 0));
+    block::label(info, 0);
     if (font >= 0 && font < 5) {
         block::both(block::kValue, kFonts[font]);
     } else {
@@ -77,26 +76,24 @@ void list_font_style(const RipCommandInfo& info)
     }
 
     block::label("\n\r");
-    block::label(block::param(info, 1));
+    block::label(info, 1);
     block::both(block::kValue, font_direction(block::value(info, 1)));
 
     const int size = block::value(info, 2);
     block::label("\n\r");
-    block::label(block::param(info, 2));
+    block::label(info, 2);
     std::snprintf(text, sizeof text, "Magnification factor %d (x%d)", size, size);
     block::both(block::kValue, text);
 
     block::label("\n\r");
-    block::label(block::param(info, 3));
-    block::number(block::value(info, 3), " ");
+    block::field(info, 3, " ");
     line_end();
 }
 
 void list_text_xy(const RipCommandInfo& info)
 {
     for (int i = 0; i < 2; ++i) {
-        block::label(block::param(info, i));
-        block::number(block::value(info, i), " ");
+        block::field(info, i, " ");
     }
     list_text_field(info, 2);
 }
@@ -106,44 +103,40 @@ void list_text(const RipCommandInfo& info) { list_text_field(info, 0); }
 void list_text_field(const RipCommandInfo& info, int index)
 {
     // The text is shown as it stands; nothing in it is interpreted.
-    const RipParam& field = block::param(info, index);
-    block::label(field);
-    block::both(block::kValue, block::text_from(field.pos));
+    block::label(info, index);
+    block::both(block::kValue, block::text_from(block::param(info, index).pos));
     block::both(block::kValue, " ");
     line_end();
 }
 
 void list_color(const RipCommandInfo& info)
 {
-    block::label(block::param(info, 0));
+    block::label(info, 0);
     color_name(block::value(info, 0));
     line_end();
 }
 
 void list_fill_style(const RipCommandInfo& info)
 {
-    block::label(block::param(info, 0));
-    block::number(block::value(info, 0), " ");
-    block::label(block::param(info, 1));
+    block::field(info, 0, " ");
+    block::label(info, 1);
     color_name(block::value(info, 1));
     line_end();
 }
 
 void list_line_style(const RipCommandInfo& info)
 {
-    block::label(block::param(info, 0));
-    block::number(block::value(info, 0), " ");
+    block::field(info, 0, " ");
     // The user pattern is a 16-bit bit field, shown unsigned.
-    block::label(block::param(info, 1));
+    block::label(info, 1);
     block::number(static_cast<uint16_t>(block::value(info, 1)), " ");
-    block::label(block::param(info, 2));
-    block::number(block::value(info, 2), " ");
+    block::field(info, 2, " ");
     line_end();
 }
 
 void list_write_mode(const RipCommandInfo& info)
 {
-    block::label(block::param(info, 0), ": ");
+    block::label(info, 0, ": ");
     block::both(block::kValue, write_mode(block::value(info, 0)));
     line_end();
 }
@@ -153,7 +146,7 @@ void list_set_palette(const RipCommandInfo& info)
     char text[32];
     for (int k = 0; k < 16; ++k) {
         const int16_t entry = block::value(info, k);
-        block::label(block::param(info, k));
+        block::label(info, k);
         std::snprintf(text, sizeof text, "%d\n\r", entry);
         block::colored(entry, text);
     }
@@ -168,7 +161,7 @@ void list_fill_pattern(const RipCommandInfo& info)
     char cells[17];
     for (int k = 0; k < 8; ++k) {
         const int row = block::value(info, k);
-        block::label(block::param(info, k), ":  ");
+        block::label(info, k, ":  ");
         for (int bit = 7; bit >= 0; --bit) {
             const char c = (row >> bit) & 1 ? '\xDB' : ' ';
             cells[2 * (7 - bit)]     = c;
