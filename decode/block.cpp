@@ -44,13 +44,37 @@ private:
     size_t size_ = 0;
 };
 
+// The colour runs of the console text; as Text, the storage is kept from block to block.
+class Runs {
+public:
+    const ConsoleRun* data() const { return runs_.data(); }
+    size_t size() const { return size_; }
+    void clear() { size_ = 0; }
+    // `n` more bytes in `color`: the last run grows when it has that colour.
+    void add(int color, size_t n)
+    {
+        if (size_ > 0 && runs_[size_ - 1].color == color) {
+            runs_[size_ - 1].size += n;
+            return;
+        }
+        if (size_ == runs_.size()) {
+            runs_.resize(2 * size_);
+        }
+        runs_[size_++] = {n, color};
+    }
+
+private:
+    std::vector<ConsoleRun> runs_ = std::vector<ConsoleRun>(256);
+    size_t size_ = 0;
+};
+
 // The block being listed. In most blocks the console and the echo file get the same bytes:
 // then only the console text is gathered and both are written from it. The first piece that
 // goes to one side alone (or a console write inside the block) splits the two: the echo copy
 // of what was gathered so far is taken, and from then on each side is gathered on its own.
 struct Gathered {
     Text console;                   // console text not yet written
-    std::vector<ConsoleRun> runs;   // its colours
+    Runs runs;                      // its colours
     Text echo;                      // the echo copy, once split
     bool echo_on = false;
     bool shared  = true;            // the console text is also the whole echo copy so far
@@ -58,14 +82,7 @@ struct Gathered {
 Gathered block;
 
 // `n` more console bytes in `color`.
-void add_run(int color, size_t n)
-{
-    if (!block.runs.empty() && block.runs.back().color == color) {
-        block.runs.back().size += n;
-    } else {
-        block.runs.push_back({n, color});
-    }
-}
+void add_run(int color, size_t n) { block.runs.add(color, n); }
 
 void add_console(int color, const char* text, size_t n)
 {
@@ -84,13 +101,20 @@ void add_both(int color, const char* text, size_t n)
     }
 }
 
-// The `n` bytes just written at the end of the console text are a piece for both copies.
-void add_both_written(int color, size_t n)
+// The `n` bytes just written at the end of the console text belong to both copies; their
+// colours are added by the caller.
+void commit_both(size_t n)
 {
     if (!block.shared && block.echo_on) {
         block.echo.append(block.console.data() + block.console.size(), n);
     }
     block.console.commit(n);
+}
+
+// As commit_both, for a piece in one colour.
+void add_both_written(int color, size_t n)
+{
+    commit_both(n);
     add_run(color, n);
 }
 
@@ -170,11 +194,18 @@ const std::vector<CommandTexts>& command_texts()
 // The built texts of `info`, or nullptr for an entry that is not in the command table.
 const CommandTexts* texts_of(const RipCommandInfo& info)
 {
-    const std::span<const RipCommandInfo> all = rip_commands();
-    if (&info < all.data() || &info >= all.data() + all.size()) {
-        return nullptr;
+    // A block asks for the same command's texts again and again: the last answer is kept.
+    static const RipCommandInfo* last_info = nullptr;
+    static const CommandTexts* last_texts  = nullptr;
+    if (&info == last_info) {
+        return last_texts;
     }
-    return &command_texts()[static_cast<size_t>(&info - all.data())];
+    const std::span<const RipCommandInfo> all = rip_commands();
+    last_info  = &info;
+    last_texts = &info >= all.data() && &info < all.data() + all.size()
+                     ? &command_texts()[static_cast<size_t>(&info - all.data())]
+                     : nullptr;
+    return last_texts;
 }
 
 constexpr std::string_view kRuleLine =
@@ -249,6 +280,41 @@ void field(const RipCommandInfo& info, int index, std::string_view after)
 {
     label(info, index);
     number(value(info, index), after);
+}
+
+void fields(const RipCommandInfo& info, int first, int end, std::string_view last_after)
+{
+    const CommandTexts* texts = texts_of(info);
+    if (texts == nullptr || first < 0 || end > static_cast<int>(texts->labels.size())) {
+        for (int i = first; i < end; ++i) {
+            field(info, i, i + 1 == end ? last_after : " ");
+        }
+        return;
+    }
+    // The whole run of fields is written in place with room for the longest numbers.
+    constexpr size_t kNumberRoom = 7;   // "-32768" and the space after it
+    size_t room = last_after.size();
+    for (int i = first; i < end; ++i) {
+        room += texts->labels[static_cast<size_t>(i)].size() + kNumberRoom;
+    }
+    char* const start = block.console.room(room);
+    char* at = start;
+    for (int i = first; i < end; ++i) {
+        const std::string& text = texts->labels[static_cast<size_t>(i)];
+        std::memcpy(at, text.data(), text.size());
+        at += text.size();
+        add_run(kLabel, text.size());
+        char* const digits = at;
+        at = put_decimal(at, value(info, i));
+        if (i + 1 < end) {
+            *at++ = ' ';
+        } else {
+            std::memcpy(at, last_after.data(), last_after.size());
+            at += last_after.size();
+        }
+        add_run(kValue, static_cast<size_t>(at - digits));
+    }
+    commit_both(static_cast<size_t>(at - start));
 }
 
 void colored(int value, std::string_view text) { both(value, text); }

@@ -32,6 +32,9 @@ void label(std::string_view text);
 void number(int value, std::string_view after);
 // label() and number() of the field at `index`, its value followed by `after`.
 void field(const RipCommandInfo& info, int index, std::string_view after);
+// field() of the fields `first` up to `end`: each value followed by " ", the last by
+// `last_after`.
+void fields(const RipCommandInfo& info, int first, int end, std::string_view last_after);
 // A colour value: on the console in the colour it names; `text` then follows in both copies.
 void colored(int value, std::string_view text);
 

@@ -185,17 +185,12 @@ void list_load_icon(const RipCommandInfo& info)
 void list_image(const RipCommandInfo& info)
 {
     const int last = static_cast<int>(info.params.size()) - 1;
-    for (int i = 0; i < last; ++i) {
-        block::field(info, i, " ");
-    }
-    block::field(info, last, "\n\r");   // res
+    block::fields(info, 0, last + 1, "\n\r");   // the last is res
 }
 
 void list_mouse(const RipCommandInfo& info)
 {
-    for (int i = 0; i <= 6; ++i) {   // num, x0, y0, x1, y1, clk, clr
-        block::field(info, i, " ");
-    }
+    block::fields(info, 0, 7, " ");   // num, x0, y0, x1, y1, clk, clr
     block::label(info, 7);
     for (int i = 7; i <= 11; ++i) {   // the five res digits
         block::number(block::value(info, i), " ");

@@ -9,10 +9,7 @@ namespace klarven {
 
 void list_simple_fields(const RipCommandInfo& info, const char* last_after)
 {
-    const int count = static_cast<int>(info.params.size());
-    for (int i = 0; i < count; ++i) {
-        block::field(info, i, i + 1 == count ? last_after : " ");
-    }
+    block::fields(info, 0, static_cast<int>(info.params.size()), last_after);
     block::both(block::kValue, "\n\r");
 }
 

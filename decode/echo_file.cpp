@@ -72,25 +72,33 @@ void EchoFile::write(const char* bytes, size_t n)
 
 void EchoFile::put(const char* bytes, size_t n)
 {
-    // Every LF is stored as CR LF; all other bytes go out unchanged, copied a line at a time.
-    // A real file gets the translated bytes in one write. Write errors are ignored.
-    std::string& to = in_memory_ ? memory_ : staging_;
-    if (!in_memory_) {
-        staging_.clear();
+    // Every LF is stored as CR LF; all other bytes go out unchanged, copied a line at a time
+    // into the staging buffer (its storage kept, at most twice the bytes given), which then
+    // goes to memory or to the file in one piece. Write errors are ignored.
+    if (staging_.size() < 2 * n) {
+        staging_.resize(2 * n);
     }
+    char* to        = staging_.data();
     const char* end = bytes + n;
     while (bytes < end) {
         const char* lf = static_cast<const char*>(std::memchr(bytes, '\n', end - bytes));
         if (lf == nullptr) {
-            to.append(bytes, end);
+            lf = end;
+        }
+        std::memcpy(to, bytes, static_cast<size_t>(lf - bytes));
+        to += lf - bytes;
+        if (lf == end) {
             break;
         }
-        to.append(bytes, lf);
-        to.append("\r\n", 2);
+        *to++ = '\r';
+        *to++ = '\n';
         bytes = lf + 1;
     }
-    if (!in_memory_ && file_ != nullptr && !staging_.empty()) {
-        std::fwrite(staging_.data(), 1, staging_.size(), file_);
+    const size_t size = static_cast<size_t>(to - staging_.data());
+    if (in_memory_) {
+        memory_.append(staging_.data(), size);
+    } else if (file_ != nullptr && size > 0) {
+        std::fwrite(staging_.data(), 1, size, file_);
     }
 }
 

@@ -29,7 +29,7 @@ private:
     FILE* file_     = nullptr;
     bool in_memory_ = false;
     std::string memory_;
-    std::string staging_;   // a real file's bytes after the translation, reused
+    std::string staging_;   // the bytes after the translation; only its storage is reused
 };
 
 } // namespace klarven

@@ -48,9 +48,7 @@ void line_end() { block::both(block::kValue, "\n\r"); }
 
 void list_text_window(const RipCommandInfo& info)
 {
-    for (int i = 0; i < 4; ++i) {
-        block::field(info, i, " ");
-    }
+    block::fields(info, 0, 4, " ");
     block::label(info, 4);
     block::both(block::kValue, block::value(info, 4) == 0 ? "Truncate" : "Wrap");
     block::label("\n\r");
@@ -92,9 +90,7 @@ void list_font_style(const RipCommandInfo& info)
 
 void list_text_xy(const RipCommandInfo& info)
 {
-    for (int i = 0; i < 2; ++i) {
-        block::field(info, i, " ");
-    }
+    block::fields(info, 0, 2, " ");
     list_text_field(info, 2);
 }
 

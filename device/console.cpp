@@ -23,6 +23,7 @@
 #include "device/presenter.h"
 #include "device/private/overlay.h"
 
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <csignal>
@@ -33,6 +34,9 @@
 #include <ctime>
 #include <deque>
 #include <poll.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <termios.h>
 #include <unistd.h>
 
@@ -341,49 +345,112 @@ void record(const char* text, size_t size, int color)
     capture.colors.insert(capture.colors.end(), size, static_cast<int16_t>(color));
 }
 
-// Whether any of the eight bytes of `word` is below 14, so possibly a control byte.
+// The eight bytes at `text` as a word, the first of them in its lowest byte.
+uint64_t load_word(const char* text)
+{
+    uint64_t word;
+    std::memcpy(&word, text, 8);
+    if constexpr (std::endian::native == std::endian::big) {
+        word = __builtin_bswap64(word);
+    }
+    return word;
+}
+
+constexpr uint64_t kOnes = 0x0101010101010101ull;
+constexpr uint64_t kLow7 = kOnes * 0x7F;
+
+// Whether any byte of `word` is below 14, so possibly a control byte (a quick test).
 bool has_low_byte(uint64_t word)
 {
-    constexpr uint64_t kOnes = 0x0101010101010101ull;
     return ((word - kOnes * ('\r' + 1)) & ~word & (kOnes * 0x80)) != 0;
+}
+
+// The top bit of every byte of `word` that equals `byte`, and no other bit.
+uint64_t bytes_equal(uint64_t word, uint8_t byte)
+{
+    const uint64_t t = word ^ (kOnes * byte);
+    return ~(((t & kLow7) + kLow7) | t | kLow7);
+}
+
+// The top bit of every control byte of `word`.
+uint64_t control_marks(uint64_t word)
+{
+    return bytes_equal(word, '\b') | bytes_equal(word, '\n') | bytes_equal(word, '\r');
+}
+
+// Bit k set when byte k of the sixteen at `text` is a control byte.
+uint32_t control_mask16(const char* text)
+{
+#if defined(__SSE2__)
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+    const __m128i lf = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'));
+    const __m128i cr = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'));
+    const __m128i bs = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\b'));
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(lf, cr), bs)));
+#else
+    uint32_t mask = 0;
+    for (int half = 0; half < 2; ++half) {
+        const uint64_t word = load_word(text + 8 * half);
+        if (!has_low_byte(word)) {
+            continue;
+        }
+        for (uint64_t marks = control_marks(word); marks != 0; marks &= marks - 1) {
+            mask |= 1u << (8 * half + std::countr_zero(marks) / 8);
+        }
+    }
+    return mask;
+#endif
 }
 
 // The cursor moved over `count` glyphs: one column each, a new row after column 80.
 void advance_columns(size_t count)
 {
     const size_t to = static_cast<size_t>(con.col - 1) + count;
+    if (to < kColumns) {   // the common case: still on the same row
+        con.col = static_cast<int>(to) + 1;
+        return;
+    }
     for (size_t rows = to / kColumns; rows > 0; --rows) {
         line_feed();
     }
     con.col = static_cast<int>(to % kColumns) + 1;
 }
 
-// The cursor over text that is neither drawn nor written anywhere: the glyphs between the
-// controls are counted, eight bytes at a time where none of them can be a control.
+// The cursor over text that is neither drawn nor written anywhere: the control bytes are
+// found sixteen bytes at a time, and the glyphs between them are counted by their distance.
 void advance_cursor(const char* text, size_t size, int color)
 {
-    size_t glyphs = 0;
-    size_t i      = 0;
-    while (i < size) {
-        uint64_t word;
-        if (i + 8 <= size && (std::memcpy(&word, text + i, 8), !has_low_byte(word))) {
-            glyphs += 8;
-            i += 8;
-            continue;
-        }
-        auto byte = static_cast<uint8_t>(text[i++]);
-        if (!is_control(byte)) {
-            ++glyphs;
-            continue;
-        }
-        advance_columns(glyphs);
-        glyphs = 0;
+    size_t glyphs_from = 0;   // the first byte whose glyph is not yet counted
+    auto control_at = [&](size_t at) {
+        advance_columns(at - glyphs_from);
+        glyphs_from = at + 1;
+        const auto byte = static_cast<uint8_t>(text[at]);
         if (byte == '\n' && color == kStdoutColor) {
             con.col = 1;   // standard output sends LF as CR LF
         }
         put_control(byte);
+    };
+    size_t i = 0;
+    for (; i + 16 <= size; i += 16) {
+        for (uint32_t mask = control_mask16(text + i); mask != 0; mask &= mask - 1) {
+            control_at(i + static_cast<size_t>(std::countr_zero(mask)));
+        }
     }
-    advance_columns(glyphs);
+    if (i + 8 <= size) {
+        const uint64_t word = load_word(text + i);
+        if (has_low_byte(word)) {
+            for (uint64_t marks = control_marks(word); marks != 0; marks &= marks - 1) {
+                control_at(i + static_cast<size_t>(std::countr_zero(marks)) / 8);
+            }
+        }
+        i += 8;
+    }
+    for (; i < size; ++i) {
+        if (is_control(static_cast<uint8_t>(text[i]))) {
+            control_at(i);
+        }
+    }
+    advance_columns(size - glyphs_from);
 }
 
 // Text from the program: each control byte on its own, the glyphs between them in runs that
@@ -905,9 +972,13 @@ void console_write_runs(const char* text, const ConsoleRun* runs, size_t count)
         // cursor goes over the whole text at once.
         size_t total = 0;
         for (size_t i = 0; i < count; ++i) {
-            textcolor(runs[i].color);
-            record(text + total, runs[i].size, con.fg);
+            if (con.mode == ConsoleMode::Memory) {
+                record(text + total, runs[i].size, runs[i].color & 0x8F);
+            }
             total += runs[i].size;
+        }
+        if (count > 0) {
+            textcolor(runs[count - 1].color);
         }
         advance_cursor(text, total, con.fg);
         return;
