@@ -156,25 +156,48 @@ char* put_decimal(char* to, int value)
     return to;
 }
 
+// Short pieces are copied sixteen bytes at a time, which needs no call to memcpy: the source
+// is padded so that the bytes read past its end exist, and the target has room for them (they
+// are overwritten by the next piece or lie past the text's end).
+constexpr size_t kPad = 16;
+
+void copy_padded(char* to, const char* from, size_t n)
+{
+    for (size_t k = 0; k < n; k += kPad) {
+        std::memcpy(to + k, from + k, kPad);
+    }
+}
+
+// A text built once, kept with kPad bytes after it for copy_padded.
+struct Padded {
+    std::string bytes;
+    size_t size = 0;
+    explicit Padded(std::string text) : bytes(text + std::string(kPad, '\0')), size(text.size()) {}
+    const char* data() const { return bytes.data(); }
+};
+
+// The command text is in a buffer of whole sixteen-byte blocks, so it can be copied the same way.
+static_assert(kCommandSize % kPad == 0);
+
 constexpr std::string_view kSymbolLabel  = "Symbol : ";
 constexpr std::string_view kCommandLabel = "Command: ";
 
 // Texts of the command table built once: each command's symbol line with the label of the
 // command line after it, and each field's label with its ':'.
 struct CommandTexts {
-    std::string heading;   // "Symbol : ", the symbol, "\n\r" and "Command: "
+    Padded heading{""};    // "Symbol : ", the symbol, "\n\r" and "Command: "
     size_t symbol_size;    // the symbol and its "\n\r"
-    std::vector<std::string> labels;
+    std::vector<Padded> labels;
 };
 
 CommandTexts build_texts(const RipCommandInfo& info)
 {
     CommandTexts t;
     const std::string symbol_line = std::string(info.symbol) + "\n\r";
-    t.heading = std::string(kSymbolLabel) + symbol_line + std::string(kCommandLabel);
+    t.heading = Padded(std::string(kSymbolLabel) + symbol_line + std::string(kCommandLabel));
     t.symbol_size = symbol_line.size();
     for (const RipParam& p : info.params) {
-        t.labels.push_back(std::string(p.name) + ":");
+        t.labels.emplace_back(std::string(p.name) + ":");
     }
     return t;
 }
@@ -257,8 +280,8 @@ void label(const RipCommandInfo& info, int index, std::string_view after)
     const CommandTexts* texts = texts_of(info);
     if (texts != nullptr && index >= 0 && static_cast<size_t>(index) < texts->labels.size() &&
         after.starts_with(':')) {
-        const std::string& text = texts->labels[static_cast<size_t>(index)];
-        add_both(kLabel, text.data(), text.size());
+        const Padded& text = texts->labels[static_cast<size_t>(index)];
+        add_both(kLabel, text.data(), text.size);
         after.remove_prefix(1);
     } else {
         both(kLabel, param(info, index).name);
@@ -295,15 +318,16 @@ void fields(const RipCommandInfo& info, int first, int end, std::string_view las
     constexpr size_t kNumberRoom = 7;   // "-32768" and the space after it
     size_t room = last_after.size();
     for (int i = first; i < end; ++i) {
-        room += texts->labels[static_cast<size_t>(i)].size() + kNumberRoom;
+        room += texts->labels[static_cast<size_t>(i)].size + kNumberRoom;
     }
+    room += kPad;
     char* const start = block.console.room(room);
     char* at = start;
     for (int i = first; i < end; ++i) {
-        const std::string& text = texts->labels[static_cast<size_t>(i)];
-        std::memcpy(at, text.data(), text.size());
-        at += text.size();
-        add_run(kLabel, text.size());
+        const Padded& text = texts->labels[static_cast<size_t>(i)];
+        copy_padded(at, text.data(), text.size);
+        at += text.size;
+        add_run(kLabel, text.size);
         char* const digits = at;
         at = put_decimal(at, value(info, i));
         if (i + 1 < end) {
@@ -330,14 +354,14 @@ void heading_lines(const RipCommandInfo& info)
         both(kLabel, kCommandLabel);
     } else {
         // The prebuilt text in one copy, then its three colours.
-        const std::string& heading = texts->heading;
-        std::memcpy(block.console.room(heading.size()), heading.data(), heading.size());
+        const Padded& heading = texts->heading;
+        copy_padded(block.console.room(heading.size + kPad), heading.data(), heading.size);
         add_both_written(kLabel, kSymbolLabel.size());
         add_both_written(kName, texts->symbol_size);
         add_both_written(kLabel, kCommandLabel.size());
     }
-    char* at = block.console.room(length + 2);
-    std::memcpy(at, cmd.command, length);
+    char* at = block.console.room(length + 2 + kPad);
+    copy_padded(at, cmd.command, length);
     std::memcpy(at + length, "\n\r", 2);
     add_both_written(kName, length + 2);
 }

@@ -1,8 +1,13 @@
 #include "decode/echo_file.h"
 
+#include <bit>
 #include <cstdarg>
+#include <cstdint>
 #include <cstring>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace klarven {
 
@@ -70,31 +75,59 @@ void EchoFile::write(const char* bytes, size_t n)
     }
 }
 
-void EchoFile::put(const char* bytes, size_t n)
+namespace {
+
+// Copies `n` bytes from `from` to `to` with every LF stored as CR LF; the end of the copy.
+// `to` has room for 2n + 16 bytes.
+char* translate(char* to, const char* from, size_t n)
 {
-    // Every LF is stored as CR LF; all other bytes go out unchanged, copied a line at a time
-    // into the staging buffer (its storage kept, at most twice the bytes given), which then
-    // goes to memory or to the file in one piece. Write errors are ignored.
-    if (staging_.size() < 2 * n) {
-        staging_.resize(2 * n);
-    }
-    char* to        = staging_.data();
-    const char* end = bytes + n;
-    while (bytes < end) {
-        const char* lf = static_cast<const char*>(std::memchr(bytes, '\n', end - bytes));
-        if (lf == nullptr) {
-            lf = end;
+    const char* end = from + n;
+#if defined(__SSE2__)
+    // Sixteen bytes are copied at a time; at an LF the copy goes on from just after it.
+    const __m128i lf = _mm_set1_epi8('\n');
+    while (end - from >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), bytes);
+        const auto lfs = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf)));
+        if (lfs == 0) {
+            from += 16;
+            to += 16;
+            continue;
         }
-        std::memcpy(to, bytes, static_cast<size_t>(lf - bytes));
-        to += lf - bytes;
-        if (lf == end) {
+        const int before = std::countr_zero(lfs);
+        to += before;
+        *to++ = '\r';
+        *to++ = '\n';
+        from += before + 1;
+    }
+#endif
+    while (from < end) {
+        const char* at = static_cast<const char*>(std::memchr(from, '\n', end - from));
+        if (at == nullptr) {
+            at = end;
+        }
+        std::memcpy(to, from, static_cast<size_t>(at - from));
+        to += at - from;
+        if (at == end) {
             break;
         }
         *to++ = '\r';
         *to++ = '\n';
-        bytes = lf + 1;
+        from = at + 1;
     }
-    const size_t size = static_cast<size_t>(to - staging_.data());
+    return to;
+}
+
+} // namespace
+
+void EchoFile::put(const char* bytes, size_t n)
+{
+    // The translated bytes are gathered in the staging buffer (its storage kept) and go to
+    // memory or to the file in one piece. Write errors are ignored.
+    if (staging_.size() < 2 * n + 16) {
+        staging_.resize(2 * n + 16);
+    }
+    const size_t size = static_cast<size_t>(translate(staging_.data(), bytes, n) - staging_.data());
     if (in_memory_) {
         memory_.append(staging_.data(), size);
     } else if (file_ != nullptr && size > 0) {
