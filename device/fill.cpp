@@ -1,5 +1,6 @@
 // Filled areas: fill patterns and spans, bar, the scan-line polygon fill and the flood fill.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -176,8 +177,6 @@ void fillpoly(int npoints, const int16_t* points)
 
 namespace {
 
-enum : uint8_t { kUndirected = 1, kUp = 2, kDown = 4 };
-
 struct Seed {
     int16_t x, y;
     int8_t dir;              // -1 up, 0 undirected, +1 down
@@ -187,7 +186,124 @@ struct Seed {
 
 constexpr size_t kMaxSeeds = size_t(1) << 20;
 
-uint8_t g_flood_mask[kScreenHeight][kScreenWidth];
+// Rows are scanned eight pixels at a time as little-endian 64-bit words: byte i of a word is
+// the pixel at the word's address + i.
+static_assert(std::endian::native == std::endian::little);
+
+constexpr uint64_t kLowBits  = 0x0101010101010101ULL;
+constexpr uint64_t kLow7Bits = 0x7F7F7F7F7F7F7F7FULL;
+
+inline uint64_t load8(const uint8_t* p)
+{
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+}
+
+// The high bit of every byte of `w` that is 0, and no other bit.
+inline uint64_t zero_bytes(uint64_t w)
+{
+    return ~(((w & kLow7Bits) + kLow7Bits) | w | kLow7Bits);
+}
+
+// The first column in [from, to] whose pixel is `value`, or to + 1.
+int find_eq(const uint8_t* row, int from, int to, uint8_t value)
+{
+    const uint64_t pat = kLowBits * value;
+    int c = from;
+    for (; c + 7 <= to; c += 8) {
+        const uint64_t z = zero_bytes(load8(row + c) ^ pat);
+        if (z != 0) {
+            return c + std::countr_zero(z) / 8;
+        }
+    }
+    for (; c <= to && row[c] != value; ++c) {
+    }
+    return c;
+}
+
+// The first column in [from, to] whose pixel is not `value`, or to + 1.
+int find_ne(const uint8_t* row, int from, int to, uint8_t value)
+{
+    const uint64_t pat = kLowBits * value;
+    int c = from;
+    for (; c + 7 <= to; c += 8) {
+        const uint64_t d = load8(row + c) ^ pat;
+        if (d != 0) {
+            return c + std::countr_zero(d) / 8;
+        }
+    }
+    for (; c <= to && row[c] == value; ++c) {
+    }
+    return c;
+}
+
+// The last column in [to, from] whose pixel is `value`, searching down from `from`, or to - 1.
+int rfind_eq(const uint8_t* row, int from, int to, uint8_t value)
+{
+    const uint64_t pat = kLowBits * value;
+    int c = from;
+    for (; c - 7 >= to; c -= 8) {
+        const uint64_t z = zero_bytes(load8(row + c - 7) ^ pat);
+        if (z != 0) {
+            return c - 7 + (63 - std::countl_zero(z)) / 8;
+        }
+    }
+    for (; c >= to && row[c] != value; --c) {
+    }
+    return c;
+}
+
+// The first column in [from, to] whose pixel differs from the pattern row `cycle` (the eight
+// pixels of columns 8k to 8k + 7 as one word), or to + 1.
+int find_mismatch(const uint8_t* row, int from, int to, uint64_t cycle)
+{
+    int c = from;
+    if (c + 7 <= to) {
+        // The pattern word as seen from column c on: rotated by c's place in its group of 8.
+        const uint64_t pat = std::rotr(cycle, 8 * (c & 7));
+        for (; c + 7 <= to; c += 8) {
+            const uint64_t d = load8(row + c) ^ pat;
+            if (d != 0) {
+                return c + std::countr_zero(d) / 8;
+            }
+        }
+    }
+    for (; c <= to && row[c] == uint8_t(cycle >> (8 * (c & 7))); ++c) {
+    }
+    return c;
+}
+
+// Which kinds of run (undirected, up, down) each pixel has started, one bit a pixel and row.
+constexpr int kMaskWords = (kScreenWidth + 63) / 64;
+uint64_t g_flood_mask[3][kScreenHeight][kMaskWords];
+
+inline bool mask_test(const uint64_t* bits, int x)
+{
+    return (bits[x >> 6] >> (x & 63)) & 1;
+}
+
+void mask_set(uint64_t* bits, int x0, int x1)
+{
+    const int w0 = x0 >> 6, w1 = x1 >> 6;
+    const uint64_t first = ~uint64_t(0) << (x0 & 63);
+    const uint64_t last  = ~uint64_t(0) >> (63 - (x1 & 63));
+    if (w0 == w1) {
+        bits[w0] |= first & last;
+        return;
+    }
+    bits[w0] |= first;
+    for (int w = w0 + 1; w < w1; ++w) {
+        bits[w] = ~uint64_t(0);
+    }
+    bits[w1] |= last;
+}
+
+std::vector<Seed>& seed_stack()
+{
+    static std::vector<Seed> stack;
+    return stack;
+}
 
 } // namespace
 
@@ -199,43 +315,48 @@ void floodfill(int x, int y, int border)
     if (sx < v.left || sx > v.right || sy < v.top || sy > v.bottom) {
         return;
     }
-    border = border & 15;
+    const uint8_t bcol = uint8_t(border & 15);
     Framebuffer& fb = framebuffer();
-    if (fb.pixels[sy][sx] == border) {
+    if (fb.pixels[sy][sx] == bcol) {
         return;
     }
     const uint8_t* rows = fill_rows();
     const uint8_t color = uint8_t(gfx.fill_color & 15);
-    auto fill_colour = [&](int px, int py) -> uint8_t {
-        return ((rows[py & 7] >> (7 - (px & 7))) & 1) ? color : 0;
-    };
+    // Each pattern row as the word of pixels it paints over columns 8k to 8k + 7.
+    uint64_t cycles[8];
+    for (int r = 0; r < 8; ++r) {
+        uint64_t w = 0;
+        for (int i = 0; i < 8; ++i) {
+            if ((rows[r] >> (7 - i)) & 1) {
+                w |= uint64_t(color) << (8 * i);
+            }
+        }
+        cycles[r] = w;
+    }
     auto test_works = [&](int py) { return color != 0 && rows[py & 7] != 0; };
 
-    std::memset(g_flood_mask, 0, sizeof g_flood_mask);
-    std::vector<Seed> stack;
-    stack.reserve(1024);
+    // Only the rows a run was painted in carry mask bits, and only those are cleared at the end.
+    int mask_top = int(sy), mask_bottom = int(sy);
+    std::vector<Seed>& stack = seed_stack();
+    stack.clear();
     stack.push_back({int16_t(sx), int16_t(sy), 0, 0, 0, 0});
     bool directed_made = false;
 
     // Searches row `ry` over columns c0..c1 and pushes one seed per stretch.
     auto search = [&](int ry, int c0, int c1, int side, int rx0, int rx1) {
         const bool works = test_works(ry);
+        const uint64_t cycle = cycles[ry & 7];
         const uint8_t* row = fb.pixels[ry];
         int c = c0;
         while (c <= c1) {
-            while (c <= c1 && row[c] == border) {
-                ++c;
-            }
+            c = find_ne(row, c, c1, bcol);
             if (c > c1) {
                 break;
             }
-            int seed_at = -1;
-            for (; c <= c1 && row[c] != border; ++c) {
-                if (seed_at < 0 && (!works || row[c] != fill_colour(c, ry))) {
-                    seed_at = c;
-                }
-            }
-            if (seed_at >= 0 && stack.size() < kMaxSeeds) {
+            const int end = find_eq(row, c, c1, bcol);   // one past the stretch
+            const int seed_at = works ? find_mismatch(row, c, end - 1, cycle) : c;
+            c = end;
+            if (seed_at < end && stack.size() < kMaxSeeds) {
                 const int8_t dir = works ? 0 : int8_t(side);
                 directed_made    = directed_made || dir != 0;
                 stack.push_back({int16_t(seed_at), int16_t(ry), dir, int8_t(-side),
@@ -248,21 +369,18 @@ void floodfill(int x, int y, int border)
         const Seed s = stack.back();
         stack.pop_back();
         uint8_t* row = fb.pixels[s.y];
-        const uint8_t kind = s.dir == 0 ? kUndirected : (s.dir < 0 ? kUp : kDown);
-        if (row[s.x] == border || (g_flood_mask[s.y][s.x] & kind)) {
+        const int kind = s.dir == 0 ? 0 : (s.dir < 0 ? 1 : 2);
+        uint64_t* mask = g_flood_mask[kind][s.y];
+        if (row[s.x] == bcol || mask_test(mask, s.x)) {
             continue;
         }
-        int r = s.x;
-        for (; r <= v.right && row[r] != border; ++r) {
-            row[r] = fill_colour(r, s.y);
-            g_flood_mask[s.y][r] |= kind;
-        }
-        int l = s.x - 1;
-        for (; l >= v.left && row[l] != border; --l) {
-            row[l] = fill_colour(l, s.y);
-            g_flood_mask[s.y][l] |= kind;
-        }
-        const int x0 = l + 1, x1 = r - 1;
+        // The run is the stretch of non-border pixels around the seed, found before painting.
+        const int x0 = rfind_eq(row, s.x - 1, v.left, bcol) + 1;
+        const int x1 = find_eq(row, s.x, v.right, bcol) - 1;
+        write_span(s.y, x0, x1, rows[s.y & 7], color);
+        mask_set(mask, x0, x1);
+        mask_top    = std::min(mask_top, int(s.y));
+        mask_bottom = std::max(mask_bottom, int(s.y));
         // The viewport's first and last columns are never searched.
         const int c0 = std::max(x0, v.left + 1);
         const int c1 = std::min(x1, v.right - 1);
@@ -280,6 +398,9 @@ void floodfill(int x, int y, int border)
         if (down && s.y + 1 <= v.bottom && c0 <= c1) {
             search(s.y + 1, c0, c1, 1, x0, x1);
         }
+    }
+    for (auto& plane : g_flood_mask) {
+        std::memset(plane[mask_top], 0, sizeof plane[0] * size_t(mask_bottom - mask_top + 1));
     }
     fb.dirty = true;
 }
