@@ -1,7 +1,9 @@
 // Image blocks: saved screen rectangles in the four-plane layout (imagesize, getimage,
 // putimage). A block is never read or written past the size its owner gives.
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
+#include <cstring>
 
 #include "device/graphics.h"
 #include "device/private/gfx.h"
@@ -11,6 +13,34 @@ namespace klarven {
 namespace {
 
 constexpr size_t kHeader = 4;
+
+// Eight pixels are handled at once as a little-endian 64-bit word: byte i is the pixel at the
+// word's address + i, the leftmost pixel of a group being bit 7 of its plane bytes.
+static_assert(std::endian::native == std::endian::little);
+
+constexpr uint64_t kLowBits = 0x0101010101010101ULL;
+
+// A plane byte spread over eight pixel bytes: bit 7 - i of the index goes to bit 0 of byte i.
+constexpr auto kSpread = [] {
+    struct Table {
+        uint64_t v[256];
+    } t{};
+    for (int b = 0; b < 256; ++b) {
+        for (int i = 0; i < 8; ++i) {
+            if ((b >> (7 - i)) & 1) {
+                t.v[b] |= uint64_t(1) << (8 * i);
+            }
+        }
+    }
+    return t;
+}();
+
+// The plane byte of bit `bit` of eight pixels: the reverse of kSpread. The multiplication
+// moves bit 8i of the masked word to bit 63 - i without any two products overlapping.
+inline uint8_t gather_plane(uint64_t pixels, int bit)
+{
+    return uint8_t((((pixels >> bit) & kLowBits) * 0x8040201008040201ULL) >> 56);
+}
 
 long long extent(int a, int b)
 {
@@ -60,16 +90,28 @@ void getimage(int left, int top, int right, int bottom, uint8_t* block, size_t s
         // Only the columns on the screen hold pixels; the rest stay 0.
         const long long c0 = std::max<long long>(0, -x0);
         const long long c1 = std::min<long long>(w, kScreenWidth - x0);
-        for (long long c = c0; c < c1; ++c) {
-            const uint8_t v   = fb.pixels[sy][x0 + c];
-            const uint8_t bit = uint8_t(0x80 >> (c & 7));
+        const uint8_t* src = fb.pixels[sy] + x0;
+        for (long long c = c0; c < c1;) {
             const long long byte = c >> 3;
+            if ((c & 7) == 0 && c + 8 <= c1) {
+                // A whole group of eight on the screen.
+                uint64_t px;
+                std::memcpy(&px, src + c, 8);
+                for (int plane = 0; plane < 4; ++plane) {
+                    // Planes are stored 3, 2, 1, 0.
+                    row[plane * plane_bytes + byte] = gather_plane(px, 3 - plane);
+                }
+                c += 8;
+                continue;
+            }
+            const uint8_t v   = src[c];
+            const uint8_t bit = uint8_t(0x80 >> (c & 7));
             for (int plane = 0; plane < 4; ++plane) {
-                // Planes are stored 3, 2, 1, 0.
                 if ((v >> (3 - plane)) & 1) {
                     row[plane * plane_bytes + byte] |= bit;
                 }
             }
+            ++c;
         }
     }
     // The two spare bytes, when the block has room for them.
@@ -101,21 +143,22 @@ void putimage(int x, int y, const uint8_t* block, size_t size, int op)
     for (long long r = 0; r < rows; ++r) {
         const uint8_t* row = block + kHeader + r * row_bytes;
         uint8_t* dst       = &fb.pixels[sy + r][sx];
-        for (long long c = 0; c < w; ++c) {
+        for (long long c = 0; c < w; c += 8) {
             const long long byte = c >> 3;
-            const int shift      = 7 - int(c & 7);
-            const uint8_t v = uint8_t((((row[byte] >> shift) & 1) << 3) |
-                                      (((row[plane_bytes + byte] >> shift) & 1) << 2) |
-                                      (((row[2 * plane_bytes + byte] >> shift) & 1) << 1) |
-                                      ((row[3 * plane_bytes + byte] >> shift) & 1));
-            uint8_t& p = dst[c];
+            const uint64_t v = (kSpread.v[row[byte]] << 3) | (kSpread.v[row[plane_bytes + byte]] << 2) |
+                               (kSpread.v[row[2 * plane_bytes + byte]] << 1) |
+                               kSpread.v[row[3 * plane_bytes + byte]];
+            const int n = int(std::min<long long>(8, w - c));
+            uint64_t p = 0;
+            std::memcpy(&p, dst + c, size_t(n));
             switch (op) {
             case COPY_PUT: p = v; break;
-            case XOR_PUT: p = uint8_t(p ^ v); break;
-            case OR_PUT: p = uint8_t(p | v); break;
-            case AND_PUT: p = uint8_t(p & v); break;
-            default: p = uint8_t(15 - v); break;
+            case XOR_PUT: p ^= v; break;
+            case OR_PUT: p |= v; break;
+            case AND_PUT: p &= v; break;
+            default: p = v ^ (15 * kLowBits); break;
             }
+            std::memcpy(dst + c, &p, size_t(n));
         }
     }
     if (rows > 0) {
