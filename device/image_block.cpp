@@ -47,6 +47,31 @@ long long extent(int a, int b)
     return std::llabs((long long)b - a) + 1;
 }
 
+// Writes one block row of `w` pixels to `dst`, eight at a time, combining each pixel with the
+// one on the screen by `combine`.
+template <typename Combine>
+void put_row(uint8_t* dst, const uint8_t* row, long long w, long long plane_bytes, Combine combine)
+{
+    auto pixels = [&](long long byte) {
+        return (kSpread.v[row[byte]] << 3) | (kSpread.v[row[plane_bytes + byte]] << 2) |
+               (kSpread.v[row[2 * plane_bytes + byte]] << 1) | kSpread.v[row[3 * plane_bytes + byte]];
+    };
+    long long c = 0;
+    for (; c + 8 <= w; c += 8) {
+        uint64_t p;
+        std::memcpy(&p, dst + c, 8);
+        p = combine(p, pixels(c >> 3));
+        std::memcpy(dst + c, &p, 8);
+    }
+    if (c < w) {
+        const uint64_t v = pixels(c >> 3);
+        for (int i = 0; c + i < w; ++i) {
+            uint8_t& p = dst[c + i];
+            p          = uint8_t(combine(p, v >> (8 * i)));
+        }
+    }
+}
+
 } // namespace
 
 unsigned imagesize(int left, int top, int right, int bottom)
@@ -143,22 +168,14 @@ void putimage(int x, int y, const uint8_t* block, size_t size, int op)
     for (long long r = 0; r < rows; ++r) {
         const uint8_t* row = block + kHeader + r * row_bytes;
         uint8_t* dst       = &fb.pixels[sy + r][sx];
-        for (long long c = 0; c < w; c += 8) {
-            const long long byte = c >> 3;
-            const uint64_t v = (kSpread.v[row[byte]] << 3) | (kSpread.v[row[plane_bytes + byte]] << 2) |
-                               (kSpread.v[row[2 * plane_bytes + byte]] << 1) |
-                               kSpread.v[row[3 * plane_bytes + byte]];
-            const int n = int(std::min<long long>(8, w - c));
-            uint64_t p = 0;
-            std::memcpy(&p, dst + c, size_t(n));
-            switch (op) {
-            case COPY_PUT: p = v; break;
-            case XOR_PUT: p ^= v; break;
-            case OR_PUT: p |= v; break;
-            case AND_PUT: p &= v; break;
-            default: p = v ^ (15 * kLowBits); break;
-            }
-            std::memcpy(dst + c, &p, size_t(n));
+        switch (op) {
+        case COPY_PUT: put_row(dst, row, w, plane_bytes, [](uint64_t, uint64_t v) { return v; }); break;
+        case XOR_PUT: put_row(dst, row, w, plane_bytes, [](uint64_t p, uint64_t v) { return p ^ v; }); break;
+        case OR_PUT: put_row(dst, row, w, plane_bytes, [](uint64_t p, uint64_t v) { return p | v; }); break;
+        case AND_PUT: put_row(dst, row, w, plane_bytes, [](uint64_t p, uint64_t v) { return p & v; }); break;
+        default:
+            put_row(dst, row, w, plane_bytes, [](uint64_t, uint64_t v) { return v ^ (15 * kLowBits); });
+            break;
         }
     }
     if (rows > 0) {

@@ -1,6 +1,8 @@
 // Lines: clipping, the Bresenham walker with line patterns and thickness, and the outline
 // primitives built on it (line, lineto, linerel, rectangle, drawpoly).
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include "device/graphics.h"
@@ -76,38 +78,44 @@ void walk_line(int x0, int y0, int x1, int y1, unsigned pattern, bool xor_ok)
     Framebuffer& fb    = framebuffer();
     const uint8_t col  = uint8_t(gfx.color & 15);
     const bool do_xor  = xor_ok && gfx.write_mode == 1;
-    auto set = [&](int x, int y, int i) {
+    pattern &= 0xFFFF;
+    fb.dirty = true;
+    if (dy == 0 && pattern == 0xFFFF && !do_xor) {
+        // A solid horizontal line is one run of the colour.
+        std::memset(&fb.pixels[y0][std::min(x0, x1)], col, size_t(dx + 1));
+        return;
+    }
+    // The walk moves an offset into the framebuffer: one pixel along x, one row along y.
+    uint8_t* const base = &fb.pixels[0][0];
+    long p = long(y0) * kScreenWidth + x0;
+    auto set = [&](int i) {
         if ((pattern >> (i & 15)) & 1) {
-            uint8_t& p = fb.pixels[y][x];
-            p          = do_xor ? uint8_t((p ^ col) & 15) : col;
+            base[p] = do_xor ? uint8_t((base[p] ^ col) & 15) : col;
         }
     };
     if (dx >= dy) {
         const int a = dx, b = dy;
         int err = (a + 1) / 2;
-        int y   = y0;
-        for (int i = 0, x = x0; i <= a; ++i, x += sx) {
-            set(x, y, i);
+        for (int i = 0; i <= a; ++i, p += sx) {
+            set(i);
             err -= b;
             if (err <= 0) {
-                ++y;
+                p += kScreenWidth;
                 err += a;
             }
         }
     } else {
         const int a = dy, b = dx;
         int err = (a + 1) / 2;
-        int x   = x0;
-        for (int i = 0, y = y0; i <= a; ++i, ++y) {
-            set(x, y, i);
+        for (int i = 0; i <= a; ++i, p += kScreenWidth) {
+            set(i);
             err -= b;
             if (err <= 0) {
-                x += sx;
+                p += sx;
                 err += a;
             }
         }
     }
-    fb.dirty = true;
 }
 
 void thin_line(long long x0, long long y0, long long x1, long long y1, unsigned pattern,
