@@ -1,10 +1,14 @@
 #include "decode/block.h"
 
+#include <algorithm>
 #include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "app/options.h"
 #include "decode/listing.h"
@@ -62,11 +66,61 @@ public:
         }
         runs_[size_++] = {n, color};
     }
+    // Room for `n` more runs, to be added with push() without a check.
+    void reserve(size_t n)
+    {
+        if (size_ + n > runs_.size()) {
+            runs_.resize(2 * (size_ + n));
+        }
+    }
+    // A run in another colour than the last (the caller knows it differs).
+    void push(int color, size_t n) { runs_[size_++] = {n, color}; }
 
 private:
     std::vector<ConsoleRun> runs_ = std::vector<ConsoleRun>(256);
     size_t size_ = 0;
 };
+
+// The cursor moves of a console text, built up piece by piece (see ConsoleTextShape).
+constexpr size_t kConsoleColumns = 80;
+
+void add_glyphs(ConsoleTextShape& shape, size_t n) { (shape.lines == 0 ? shape.first : shape.last) += n; }
+
+// `piece` follows the text of `shape`.
+void add_shape(ConsoleTextShape& shape, const ConsoleTextShape& piece)
+{
+    add_glyphs(shape, piece.first);
+    if (piece.lines > 0) {
+        if (shape.lines > 0) {
+            shape.wraps += shape.last / kConsoleColumns;   // the line just ended lies between two
+        }
+        shape.lines += piece.lines;
+        shape.wraps += piece.wraps;
+        shape.last = piece.last;
+    }
+}
+
+// The shape of the `n` bytes at `text`; false when they hold a control byte (BS, LF, CR) that
+// is not part of a "\n\r" line end.
+bool shape_of(const char* text, size_t n, ConsoleTextShape& shape)
+{
+    shape = {};
+    size_t from = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte != '\b' && byte != '\n' && byte != '\r') {
+            continue;
+        }
+        if (byte != '\n' || i + 1 == n || text[i + 1] != '\r') {
+            return false;
+        }
+        add_shape(shape, {i - from, 1, 0, 0});
+        from = i + 2;
+        ++i;
+    }
+    add_glyphs(shape, n - from);
+    return true;
+}
 
 // The block being listed. In most blocks the console and the echo file get the same bytes:
 // then only the console text is gathered and both are written from it. The first piece that
@@ -78,14 +132,38 @@ struct Gathered {
     Text echo;                      // the echo copy, once split
     bool echo_on = false;
     bool shared  = true;            // the console text is also the whole echo copy so far
+    // The cursor moves of the console text, so that the console need not scan it; `regular`
+    // is false once a piece holds a control byte outside a "\n\r", and the console scans.
+    ConsoleTextShape shape;
+    bool regular = true;
 };
 Gathered block;
 
 // `n` more console bytes in `color`.
 void add_run(int color, size_t n) { block.runs.add(color, n); }
 
+void note_glyphs(size_t n) { add_glyphs(block.shape, n); }
+void note_shape(const ConsoleTextShape& piece) { add_shape(block.shape, piece); }
+
+// The cursor moves of `n` more console bytes at `text`.
+void note_text(const char* text, size_t n)
+{
+    ConsoleTextShape piece;
+    if (!block.regular) {
+        return;
+    }
+    if (n == 2 && text[0] == '\n' && text[1] == '\r') {
+        note_shape({0, 1, 0, 0});
+    } else if (shape_of(text, n, piece)) {
+        note_shape(piece);
+    } else {
+        block.regular = false;
+    }
+}
+
 void add_console(int color, const char* text, size_t n)
 {
+    note_text(text, n);
     block.console.append(text, n);
     add_run(color, n);
 }
@@ -128,21 +206,51 @@ void split()
     }
 }
 
-void write_console() { console_write_runs(block.console.data(), block.runs.data(), block.runs.size()); }
+void write_console()
+{
+    if (block.regular) {
+        console_write_runs(block.console.data(), block.runs.data(), block.runs.size(), block.shape);
+    } else {
+        console_write_runs(block.console.data(), block.runs.data(), block.runs.size());
+    }
+}
 
 void clear_console()
 {
     block.console.clear();
     block.runs.clear();
+    block.shape   = {};
+    block.regular = true;
 }
 
-// The decimal digits of `value` at `to`, a '-' first when negative; the end of them.
+} // namespace
+
 char* put_decimal(char* to, int value)
 {
     unsigned rest = static_cast<unsigned>(value);
     if (value < 0) {
         *to++ = '-';
         rest = 0u - rest;
+    }
+    // Most values are below 10000 (two-digit MegaNums reach 1295): written by pairs of digits.
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    if (rest < 10000) {
+        const unsigned high = rest / 100;
+        const unsigned low  = rest % 100;
+        if (high != 0) {
+            if (high >= 10) {
+                *to++ = kPairs[2 * high];
+            }
+            *to++ = kPairs[2 * high + 1];
+            *to++ = kPairs[2 * low];
+        } else if (low >= 10) {
+            *to++ = kPairs[2 * low];
+        }
+        *to++ = kPairs[2 * low + 1];
+        return to;
     }
     char digits[10];
     int n = 0;
@@ -156,6 +264,8 @@ char* put_decimal(char* to, int value)
     return to;
 }
 
+namespace {
+
 // Short pieces are copied sixteen bytes at a time, which needs no call to memcpy: the source
 // is padded so that the bytes read past its end exist, and the target has room for them (they
 // are overwritten by the next piece or lie past the text's end).
@@ -168,13 +278,62 @@ void copy_padded(char* to, const char* from, size_t n)
     }
 }
 
-// A text built once, kept with kPad bytes after it for copy_padded.
+// A text built once, kept with kPad bytes after it for copy_padded, and its cursor moves.
 struct Padded {
     std::string bytes;
     size_t size = 0;
-    explicit Padded(std::string text) : bytes(text + std::string(kPad, '\0')), size(text.size()) {}
+    ConsoleTextShape shape;
+    bool regular = true;
+    explicit Padded(std::string text)
+        : bytes(text + std::string(kPad, '\0')), size(text.size()),
+          regular(shape_of(text.data(), text.size(), shape))
+    {
+    }
     const char* data() const { return bytes.data(); }
 };
+
+void note_padded(const Padded& text)
+{
+    if (text.regular) {
+        note_shape(text.shape);
+    } else {
+        block.regular = false;
+    }
+}
+
+// `text` into both copies in `color`.
+void add_both_padded(int color, const Padded& text)
+{
+    note_padded(text);
+    char* to = block.console.room(text.size + kPad);
+    copy_padded(to, text.data(), text.size);
+    add_both_written(color, text.size);
+}
+
+// Whether the `n` bytes at `text` hold a byte the console takes as a control (BS, LF, CR);
+// the bytes up to the next multiple of sixteen must be readable.
+bool has_control(const char* text, size_t n)
+{
+#if defined(__SSE2__)
+    for (size_t k = 0; k < n; k += kPad) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + k));
+        const __m128i lf = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'));
+        const __m128i cr = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'));
+        const __m128i bs = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\b'));
+        auto mask = static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(lf, cr), bs)));
+        if (n - k < kPad) {
+            mask &= (1u << (n - k)) - 1;
+        }
+        if (mask != 0) {
+            return true;
+        }
+    }
+    return false;
+#else
+    ConsoleTextShape shape;
+    return !shape_of(text, n, shape) || shape.lines != 0;
+#endif
+}
 
 // The command text is in a buffer of whole sixteen-byte blocks, so it can be copied the same way.
 static_assert(kCommandSize % kPad == 0);
@@ -188,6 +347,8 @@ struct CommandTexts {
     Padded heading{""};    // "Symbol : ", the symbol, "\n\r" and "Command: "
     size_t symbol_size;    // the symbol and its "\n\r"
     std::vector<Padded> labels;
+    bool plain_labels = true;   // no label holds a control byte
+    size_t longest_label = 0;
 };
 
 CommandTexts build_texts(const RipCommandInfo& info)
@@ -198,6 +359,8 @@ CommandTexts build_texts(const RipCommandInfo& info)
     t.symbol_size = symbol_line.size();
     for (const RipParam& p : info.params) {
         t.labels.emplace_back(std::string(p.name) + ":");
+        t.plain_labels = t.plain_labels && t.labels.back().regular && t.labels.back().shape.lines == 0;
+        t.longest_label = std::max(t.longest_label, t.labels.back().size);
     }
     return t;
 }
@@ -234,6 +397,12 @@ const CommandTexts* texts_of(const RipCommandInfo& info)
 constexpr std::string_view kRuleLine =
     "=============================================================================\n\r";
 
+const Padded& rule_line()
+{
+    static const Padded text{std::string(kRuleLine)};
+    return text;
+}
+
 } // namespace
 
 void begin()
@@ -243,6 +412,8 @@ void begin()
     block.echo.clear();
     block.echo_on = opt.OUT_TO_FILE != OFF && listing.outfile.is_open();
     block.shared  = true;
+    block.shape   = {};
+    block.regular = true;
 }
 
 void show()
@@ -280,8 +451,7 @@ void label(const RipCommandInfo& info, int index, std::string_view after)
     const CommandTexts* texts = texts_of(info);
     if (texts != nullptr && index >= 0 && static_cast<size_t>(index) < texts->labels.size() &&
         after.starts_with(':')) {
-        const Padded& text = texts->labels[static_cast<size_t>(index)];
-        add_both(kLabel, text.data(), text.size);
+        add_both_padded(kLabel, texts->labels[static_cast<size_t>(index)]);
         after.remove_prefix(1);
     } else {
         both(kLabel, param(info, index).name);
@@ -295,6 +465,8 @@ void number(int value, std::string_view after)
 {
     char* start = block.console.room(12 + after.size());
     char* end   = put_decimal(start, value);
+    note_glyphs(static_cast<size_t>(end - start));
+    note_text(after.data(), after.size());
     std::memcpy(end, after.data(), after.size());
     add_both_written(kValue, static_cast<size_t>(end - start) + after.size());
 }
@@ -314,29 +486,43 @@ void fields(const RipCommandInfo& info, int first, int end, std::string_view las
         }
         return;
     }
-    // The whole run of fields is written in place with room for the longest numbers.
+    // The whole run of fields is written in place with room for the longest numbers. The
+    // labels and values alternate in colour, so after the first label every piece is a new run.
     constexpr size_t kNumberRoom = 7;   // "-32768" and the space after it
-    size_t room = last_after.size();
-    for (int i = first; i < end; ++i) {
-        room += texts->labels[static_cast<size_t>(i)].size + kNumberRoom;
+    if (end <= first) {
+        return;
     }
-    room += kPad;
-    char* const start = block.console.room(room);
+    const auto count = static_cast<size_t>(end - first);
+    char* const start =
+        block.console.room(count * (texts->longest_label + kNumberRoom) + last_after.size() + kPad);
+    block.runs.reserve(2 * count);
     char* at = start;
     for (int i = first; i < end; ++i) {
         const Padded& text = texts->labels[static_cast<size_t>(i)];
         copy_padded(at, text.data(), text.size);
         at += text.size;
-        add_run(kLabel, text.size);
+        if (i == first) {
+            add_run(kLabel, text.size);
+        } else {
+            block.runs.push(kLabel, text.size);
+        }
         char* const digits = at;
-        at = put_decimal(at, value(info, i));
+        const RipParam& p = info.params[static_cast<size_t>(i)];
+        at = put_decimal(at, p.width > 0 ? mega(p.pos, p.width) : 0);
         if (i + 1 < end) {
             *at++ = ' ';
         } else {
             std::memcpy(at, last_after.data(), last_after.size());
             at += last_after.size();
         }
-        add_run(kValue, static_cast<size_t>(at - digits));
+        block.runs.push(kValue, static_cast<size_t>(at - digits));
+    }
+    const size_t written = static_cast<size_t>(at - start);
+    if (texts->plain_labels) {
+        note_glyphs(written - last_after.size());
+        note_text(last_after.data(), last_after.size());
+    } else {
+        block.regular = false;   // the console finds the label's control bytes itself
     }
     commit_both(static_cast<size_t>(at - start));
 }
@@ -355,11 +541,18 @@ void heading_lines(const RipCommandInfo& info)
     } else {
         // The prebuilt text in one copy, then its three colours.
         const Padded& heading = texts->heading;
+        note_padded(heading);
         copy_padded(block.console.room(heading.size + kPad), heading.data(), heading.size);
         add_both_written(kLabel, kSymbolLabel.size());
         add_both_written(kName, texts->symbol_size);
         add_both_written(kLabel, kCommandLabel.size());
     }
+    if (has_control(cmd.command, length)) {
+        note_text(cmd.command, length);
+    } else {
+        note_glyphs(length);
+    }
+    note_shape({0, 1, 0, 0});   // the "\n\r" after it
     char* at = block.console.room(length + 2 + kPad);
     copy_padded(at, cmd.command, length);
     std::memcpy(at + length, "\n\r", 2);
@@ -371,7 +564,7 @@ void finish(bool console_empty_line)
     if (console_empty_line) {
         console(kValue, "\n\r");
     }
-    add_both(kRule, kRuleLine.data(), kRuleLine.size());
+    add_both_padded(kRule, rule_line());
     write_console();
     // The echo copy follows the console text, from the same bytes when not split.
     if (block.echo_on) {

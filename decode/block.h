@@ -24,6 +24,9 @@ void console_column(int column);                   // console only: to that colu
 void echo(std::string_view text);                  // echo file only
 void show();                                       // the console text so far, written now
 
+// Writes the decimal digits of `value` at `to` (a '-' first when negative); the end of them.
+char* put_decimal(char* to, int value);
+
 // The label of the field at `index`: its name from the command table and `after` (normally
 // ":"), colour 7.
 void label(const RipCommandInfo& info, int index, std::string_view after = ":");

@@ -1,5 +1,7 @@
 // Listings of the drawing and cursor commands: plain field lines and the polygon table.
+#include <algorithm>
 #include <cstdio>
+#include <string_view>
 
 #include "decode/block.h"
 #include "stream/command_table.h"
@@ -31,12 +33,24 @@ void list_polygon(const RipCommandInfo& info)
         if (in_row > 0) {
             block::console_column(kColumns[in_row]);
         }
-        std::snprintf(text, sizeof text, "   p%2d: ", k);
-        block::console(block::kLabel, text);
-        std::snprintf(text, sizeof text, "%d,%d", x, y);
-        block::console(block::kValue, text);
-        std::snprintf(text, sizeof text, "   p%2d: %d,%d\t", k, x, y);
-        block::echo(text);
+        // The label "   p%2d: " and the point "%d,%d" go to the console; the file gets both
+        // and a TAB.
+        char* at = text;
+        at = std::copy_n("   p", 4, at);
+        if (k < 10) {
+            *at++ = ' ';
+        }
+        at = block::put_decimal(at, k);
+        at = std::copy_n(": ", 2, at);
+        const auto label_size = static_cast<size_t>(at - text);
+        at = block::put_decimal(at, x);
+        *at++ = ',';
+        at = block::put_decimal(at, y);
+        const auto point_size = static_cast<size_t>(at - text);
+        *at++ = '\t';
+        block::console(block::kLabel, std::string_view(text, label_size));
+        block::console(block::kValue, std::string_view(text + label_size, point_size - label_size));
+        block::echo(std::string_view(text, point_size + 1));
         if (++in_row == 4) {
             block::both(block::kValue, "\n\r");
             in_row = 0;

@@ -7,6 +7,9 @@
 // are never touched and read as 0 as well.
 #include "stream/meganum.h"
 
+#include <array>
+#include <cstddef>
+
 #include "stream/command_state.h"
 
 namespace klarven {
@@ -24,13 +27,26 @@ int16_t meg_convert(int16_t c)
 
 namespace {
 
+// meg_convert of every byte.
+constexpr std::array<uint8_t, 256> kDigitValue = [] {
+    std::array<uint8_t, 256> table{};
+    for (int c = 0; c < 256; ++c) {
+        if (c >= '0' && c <= '9') {
+            table[static_cast<std::size_t>(c)] = static_cast<uint8_t>(c - '0');
+        } else if (c >= 'A' && c <= 'Z') {
+            table[static_cast<std::size_t>(c)] = static_cast<uint8_t>(c - 'A' + 10);
+        }
+    }
+    return table;
+}();
+
 // The digit value at `position` of the command buffer; 0 outside the buffer.
 int32_t digit_at(int32_t position)
 {
     if (position < 0 || position >= kCommandSize) {
         return 0;
     }
-    return meg_convert(static_cast<unsigned char>(cmd.command[position]));
+    return kDigitValue[static_cast<unsigned char>(cmd.command[position])];
 }
 
 } // namespace
@@ -43,8 +59,16 @@ int16_t mega(int16_t position, int16_t width)
     // Four digits reach 36^4 - 1, which needs more than 16 bits: accumulate in 32 bits and
     // keep the low 16, read as a signed number.
     int32_t value = 0;
-    for (int32_t i = 0; i < width; ++i) {
-        value = value * 36 + digit_at(static_cast<int32_t>(position) + i);
+    if (position >= 0 && position + width <= kCommandSize) {
+        // The usual case, the whole field inside the buffer.
+        const auto* digits = reinterpret_cast<const unsigned char*>(cmd.command + position);
+        for (int32_t i = 0; i < width; ++i) {
+            value = value * 36 + kDigitValue[digits[i]];
+        }
+    } else {
+        for (int32_t i = 0; i < width; ++i) {
+            value = value * 36 + digit_at(static_cast<int32_t>(position) + i);
+        }
     }
     return static_cast<int16_t>(static_cast<uint16_t>(value & 0xFFFF));
 }
