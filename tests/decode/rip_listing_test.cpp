@@ -364,14 +364,19 @@ TEST_F(RipListingTest, ConsoleColumnsOfPolygonPointsAndButtonFlags)
 
 TEST_F(RipListingTest, DiscardedConsoleKeepsTheEchoFileAndTheCursor)
 {
-    // Each command from the same console place in both modes: the echo bytes and the cursor
-    // after the block must not depend on whether the console text is kept.
+    // Each command from the same console place in every mode: the echo bytes and the cursor
+    // after the block must not depend on whether the console text is kept. Plain output scans
+    // every byte it writes, so it is the reference for the cursor that Memory and Discard move
+    // by the block's own account of its lines.
+    std::string plain_text;
     for (const Case& c : every_command()) {
-        std::string echo[2];
-        int x[2], y[2];
-        const ConsoleMode modes[2] = {ConsoleMode::Memory, ConsoleMode::Discard};
-        for (int m = 0; m < 2; ++m) {
+        std::string echo[3];
+        int x[3], y[3];
+        const ConsoleMode modes[3] = {ConsoleMode::Plain, ConsoleMode::Memory,
+                                      ConsoleMode::Discard};
+        for (int m = 0; m < 3; ++m) {
             console_init(modes[m]);
+            console_set_output(modes[m] == ConsoleMode::Plain ? &plain_text : nullptr);
             gotoxy(7, 3);
             listing.FIRST_TIME = OFF;
             echo_to_memory();
@@ -380,10 +385,13 @@ TEST_F(RipListingTest, DiscardedConsoleKeepsTheEchoFileAndTheCursor)
             x[m]    = wherex();
             y[m]    = wherey();
         }
-        EXPECT_EQ(echo[1], echo[0]) << c.command;
-        EXPECT_EQ(x[1], x[0]) << c.command;
-        EXPECT_EQ(y[1], y[0]) << c.command;
+        for (int m = 1; m < 3; ++m) {
+            EXPECT_EQ(echo[m], echo[0]) << c.command;
+            EXPECT_EQ(x[m], x[0]) << c.command;
+            EXPECT_EQ(y[m], y[0]) << c.command;
+        }
     }
+    console_set_output(nullptr);
     console_init(ConsoleMode::Memory);
 }
 
