@@ -115,13 +115,15 @@ void getimage(int left, int top, int right, int bottom, uint8_t* block, size_t s
         // Only the columns on the screen hold pixels; the rest stay 0.
         const long long c0 = std::max<long long>(0, -x0);
         const long long c1 = std::min<long long>(w, kScreenWidth - x0);
-        const uint8_t* src = fb.pixels[sy] + x0;
+        // Indexed as x0 + c, which is on the screen for every c in [c0, c1): a pointer moved by
+        // x0 alone would point outside the row whenever the rectangle starts off the screen.
+        const uint8_t* src = fb.pixels[sy];
         for (long long c = c0; c < c1;) {
             const long long byte = c >> 3;
             if ((c & 7) == 0 && c + 8 <= c1) {
                 // A whole group of eight on the screen.
                 uint64_t px;
-                std::memcpy(&px, src + c, 8);
+                std::memcpy(&px, src + x0 + c, 8);
                 for (int plane = 0; plane < 4; ++plane) {
                     // Planes are stored 3, 2, 1, 0.
                     row[plane * plane_bytes + byte] = gather_plane(px, 3 - plane);
@@ -129,7 +131,7 @@ void getimage(int left, int top, int right, int bottom, uint8_t* block, size_t s
                 c += 8;
                 continue;
             }
-            const uint8_t v   = src[c];
+            const uint8_t v   = src[x0 + c];
             const uint8_t bit = uint8_t(0x80 >> (c & 7));
             for (int plane = 0; plane < 4; ++plane) {
                 if ((v >> (3 - plane)) & 1) {

@@ -207,4 +207,38 @@ inline void load_icon(const char* directory, const char* name, unsigned x, unsig
     process_rip_command();
 }
 
+// An icon file run: `data` written as FUZZ.ICN into `directory`, loaded and drawn, pasted again
+// from the clipboard, then a screen area around it captured and pasted. The last three bytes
+// also choose the place (on and a little past the screen edges) and the put mode (and one past
+// the last), so the block the file made goes through every image path.
+inline void icon_run(const char* directory, const uint8_t* data, size_t size)
+{
+    const std::string path = std::string(directory) + "/FUZZ.ICN";
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) {
+        return;
+    }
+    if (size > 0) {
+        std::fwrite(data, 1, size, f);
+    }
+    std::fclose(f);
+
+    const uint8_t a     = size > 0 ? data[size - 1] : 0;
+    const uint8_t b     = size > 1 ? data[size - 2] : 0;
+    const uint8_t c     = size > 2 ? data[size - 3] : 0;
+    const unsigned x    = (a * 5u) % 700u;
+    const unsigned y    = (b * 3u) % 400u;
+    const unsigned mode = c % 6u;
+
+    open_device();
+    load_icon(directory, "FUZZ.ICN", x, y, mode);
+    put_command(("1P" + mega2(639 - x % 640) + mega2(y / 2) + mega2((mode + 1) % 5) + "0").c_str());
+    process_rip_command();
+    put_command(("1C" + mega2(x) + mega2(y) + mega2(x + 40) + mega2(y + 30) + "0").c_str());
+    process_rip_command();
+    put_command(("1P" + mega2(y) + mega2(x / 2) + "000").c_str());
+    process_rip_command();
+    closegraph();
+}
+
 } // namespace klarven::harness

@@ -192,17 +192,18 @@ TEST_F(RobustTest, FixturesDrawListAndLoadAsIcons)
     for (const fs::path& rip : files_in(dir, ".rip")) {
         draw_and_list(read_bytes(rip), rip.filename().string());
     }
+    char scratch[] = "/tmp/klarven-robust-icon-XXXXXX";
+    ASSERT_NE(mkdtemp(scratch), nullptr);
     for (const fs::path& icn : files_in(dir, ".icn")) {
         SCOPED_TRACE(icn.filename().string());
+        const Bytes bytes = read_bytes(icn);
         harness::reset_all_state();
         harness::quiet_console();
-        harness::open_device();
-        harness::load_icon(dir.c_str(), icn.filename().c_str(), 100, 100, 0);
-        harness::put_command("1P0000000");
-        process_rip_command();
-        closegraph();
+        harness::icon_run(scratch, bytes.data(), bytes.size());
         EXPECT_TRUE(framebuffer_is_sane());
     }
+    std::error_code ignored;
+    fs::remove_all(scratch, ignored);
 }
 
 // ---- one process over the whole corpus ----
