@@ -4,6 +4,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "device/graphics.h"
 #include "device/private/gfx.h"
 
@@ -206,11 +210,26 @@ inline uint64_t zero_bytes(uint64_t w)
     return ~(((w & kLow7Bits) + kLow7Bits) | w | kLow7Bits);
 }
 
+#if defined(__SSE2__)
+// Sixteen pixels at a time first: the bits of the bytes of `row + c` equal to `pat16`.
+inline unsigned equal16(const uint8_t* p, __m128i pat16)
+{
+    return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128((const __m128i*)p), pat16)));
+}
+#endif
+
 // The first column in [from, to] whose pixel is `value`, or to + 1.
 int find_eq(const uint8_t* row, int from, int to, uint8_t value)
 {
     const uint64_t pat = kLowBits * value;
     int c = from;
+#if defined(__SSE2__)
+    for (const __m128i pat16 = _mm_set1_epi8(char(value)); c + 15 <= to; c += 16) {
+        if (const unsigned m = equal16(row + c, pat16)) {
+            return c + std::countr_zero(m);
+        }
+    }
+#endif
     for (; c + 7 <= to; c += 8) {
         const uint64_t z = zero_bytes(load8(row + c) ^ pat);
         if (z != 0) {
@@ -227,6 +246,13 @@ int find_ne(const uint8_t* row, int from, int to, uint8_t value)
 {
     const uint64_t pat = kLowBits * value;
     int c = from;
+#if defined(__SSE2__)
+    for (const __m128i pat16 = _mm_set1_epi8(char(value)); c + 15 <= to; c += 16) {
+        if (const unsigned m = equal16(row + c, pat16) ^ 0xFFFFu) {
+            return c + std::countr_zero(m);
+        }
+    }
+#endif
     for (; c + 7 <= to; c += 8) {
         const uint64_t d = load8(row + c) ^ pat;
         if (d != 0) {
@@ -243,6 +269,13 @@ int rfind_eq(const uint8_t* row, int from, int to, uint8_t value)
 {
     const uint64_t pat = kLowBits * value;
     int c = from;
+#if defined(__SSE2__)
+    for (const __m128i pat16 = _mm_set1_epi8(char(value)); c - 15 >= to; c -= 16) {
+        if (const unsigned m = equal16(row + c - 15, pat16)) {
+            return c - 15 + (31 - std::countl_zero(m));
+        }
+    }
+#endif
     for (; c - 7 >= to; c -= 8) {
         const uint64_t z = zero_bytes(load8(row + c - 7) ^ pat);
         if (z != 0) {
@@ -254,22 +287,24 @@ int rfind_eq(const uint8_t* row, int from, int to, uint8_t value)
     return c;
 }
 
-// The first column in [from, to] whose pixel differs from the pattern row `cycle` (the eight
-// pixels of columns 8k to 8k + 7 as one word), or to + 1.
-int find_mismatch(const uint8_t* row, int from, int to, uint64_t cycle)
+// The first column in [from, to] that holds `border` or differs from the pattern row `cycle`,
+// or to + 1: where a stretch ends or its seed lies, in one pass.
+int find_border_or_mismatch(const uint8_t* row, int from, int to, uint8_t border, uint64_t cycle)
 {
     int c = from;
-    if (c + 7 <= to) {
-        // The pattern word as seen from column c on: rotated by c's place in its group of 8.
-        const uint64_t pat = std::rotr(cycle, 8 * (c & 7));
-        for (; c + 7 <= to; c += 8) {
-            const uint64_t d = load8(row + c) ^ pat;
-            if (d != 0) {
-                return c + std::countr_zero(d) / 8;
+#if defined(__SSE2__)
+    if (c + 15 <= to) {
+        const __m128i b16 = _mm_set1_epi8(char(border));
+        const __m128i p16 = _mm_set1_epi64x((long long)std::rotr(cycle, 8 * (c & 7)));
+        for (; c + 15 <= to; c += 16) {
+            const unsigned m = equal16(row + c, b16) | (equal16(row + c, p16) ^ 0xFFFFu);
+            if (m != 0) {
+                return c + std::countr_zero(m);
             }
         }
     }
-    for (; c <= to && row[c] == uint8_t(cycle >> (8 * (c & 7))); ++c) {
+#endif
+    for (; c <= to && row[c] != border && row[c] == uint8_t(cycle >> (8 * (c & 7))); ++c) {
     }
     return c;
 }
@@ -353,8 +388,16 @@ void floodfill(int x, int y, int border)
             if (c > c1) {
                 break;
             }
-            const int end = find_eq(row, c, c1, bcol);   // one past the stretch
-            const int seed_at = works ? find_mismatch(row, c, end - 1, cycle) : c;
+            int end = 0, seed_at = c;   // one past the stretch; its first pixel needing fill
+            if (works) {
+                seed_at = find_border_or_mismatch(row, c, c1, bcol, cycle);
+                end     = seed_at;
+                if (seed_at <= c1 && row[seed_at] != bcol) {
+                    end = find_eq(row, seed_at + 1, c1, bcol);
+                }
+            } else {
+                end = find_eq(row, c, c1, bcol);
+            }
             c = end;
             if (seed_at < end && stack.size() < kMaxSeeds) {
                 const int8_t dir = works ? 0 : int8_t(side);
