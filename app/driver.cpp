@@ -22,6 +22,7 @@
 #include "app/options.h"
 #include "app/screens.h"
 #include "bbs/bbs.h"
+#include "bbs/text_window.h"
 #include "decode/listing.h"
 #include "device/console.h"
 #include "device/graphics.h"
@@ -110,58 +111,6 @@ void poll_key()
     case kScanSpace:
         ripfile.seek_end();
         opt.SKIP = YES;
-        break;
-    default:
-        break;
-    }
-}
-
-// Command-only mode: the type line on standard output, then the listing of that kind.
-void list_command()
-{
-    textcolor(15);
-    switch (cmd.COMMAND_TYPE) {
-    case kTypeRip:
-        stdout_printf("COMMAND TYPE:  RIP\n");
-        PLAIN_RIP_ENGLISH();
-        break;
-    case kTypeAnsi:
-        stdout_printf("COMMAND TYPE:  ANSI\n");
-        PLAIN_ANS_ENGLISH();
-        break;
-    case kTypeText:
-        if (cmd.command[0] == '\r') {
-            put_command("=========Carrage Return\n\r");
-        } else if (cmd.command[0] == '\n') {
-            put_command("=========Line Feed\n\r");
-        } else {
-            stdout_printf("PLAIN TEXT\n");
-        }
-        PLAIN_TXT_ENGLISH();
-        break;
-    case kTypeWildcat:
-        stdout_printf("COMMAND TYPE:  WildCat! @ Codes\n");
-        PLAIN_WC_ENGLISH();
-        break;
-    default:
-        break;
-    }
-}
-
-void draw_command()
-{
-    switch (cmd.COMMAND_TYPE) {
-    case kTypeRip:
-        process_rip_command();
-        break;
-    case kTypeAnsi:
-        process_ans_command();
-        break;
-    case kTypeText:
-        process_txt_command();
-        break;
-    case kTypeWildcat:
-        process_wc_command();
         break;
     default:
         break;
@@ -269,10 +218,7 @@ int show_match(bool& png_failed)
         return 98;
     }
     SauceRecord sauce;
-    const bool has_sauce = sauce_parse(ripfile.bytes().data(), ripfile.bytes().size(), sauce);
-    if (has_sauce) {
-        ripfile.set_size(sauce.data_size);
-    }
+    const bool has_sauce = sauce_cut(ripfile, sauce);
 
     if (opt.OUT_TO_FILE) {
         drv.file = cut_name(drv.file, ".txt");
@@ -322,6 +268,57 @@ bool is_help(const char* arg)
 }
 
 } // namespace
+
+void list_command()
+{
+    textcolor(15);
+    switch (cmd.COMMAND_TYPE) {
+    case kTypeRip:
+        stdout_printf("COMMAND TYPE:  RIP\n");
+        PLAIN_RIP_ENGLISH();
+        break;
+    case kTypeAnsi:
+        stdout_printf("COMMAND TYPE:  ANSI\n");
+        PLAIN_ANS_ENGLISH();
+        break;
+    case kTypeText:
+        if (cmd.command[0] == '\r') {
+            put_command("=========Carrage Return\n\r");
+        } else if (cmd.command[0] == '\n') {
+            put_command("=========Line Feed\n\r");
+        } else {
+            stdout_printf("PLAIN TEXT\n");
+        }
+        PLAIN_TXT_ENGLISH();
+        break;
+    case kTypeWildcat:
+        stdout_printf("COMMAND TYPE:  WildCat! @ Codes\n");
+        PLAIN_WC_ENGLISH();
+        break;
+    default:
+        break;
+    }
+}
+
+void draw_command()
+{
+    switch (cmd.COMMAND_TYPE) {
+    case kTypeRip:
+        process_rip_command();
+        break;
+    case kTypeAnsi:
+        process_ans_command();
+        break;
+    case kTypeText:
+        process_txt_command();
+        break;
+    case kTypeWildcat:
+        process_wc_command();
+        break;
+    default:
+        break;
+    }
+}
 
 void read_options(int argc, char** argv)
 {
@@ -419,7 +416,12 @@ void show_bottom_line()
     setcolor(draw.color);
 }
 
-void show_status_box()
+namespace {
+// The screen area the status box covers: the button's corners widened by 5 pixels on every side.
+int status_left = 0, status_top = 0, status_right = 0, status_bottom = 0;
+} // namespace
+
+bool draw_status_box()
 {
     put_command(kStatusFont);
     process_rip_command();
@@ -427,29 +429,57 @@ void show_status_box()
     process_rip_command();
 
     put_command(kStatusButton);
-    const int left   = mega(2, 2) - 5;
-    const int top    = mega(4, 2) - 5;
-    const int right  = mega(6, 2) + 5;
-    const int bottom = mega(8, 2) + 5;
-    clipboard.image  = {};
-    const unsigned size = imagesize(left, top, right, bottom);
+    status_left        = mega(2, 2) - 5;
+    status_top         = mega(4, 2) - 5;
+    status_right       = mega(6, 2) + 5;
+    status_bottom      = mega(8, 2) + 5;
+    clipboard.image    = {};
+    const unsigned size = imagesize(status_left, status_top, status_right, status_bottom);
     // Without a block to save the screen into, the box is not drawn at all: it could not be
     // taken away again.
-    if (size != 0 && size != 0xFFFF) {
-        clipboard.image.resize(size);
-        getimage(left, top, right, bottom, clipboard.image.data(), clipboard.image.size());
-        process_rip_command();
+    if (size == 0 || size == 0xFFFF) {
+        return false;
+    }
+    clipboard.image.resize(size);
+    getimage(status_left, status_top, status_right, status_bottom, clipboard.image.data(),
+             clipboard.image.size());
+    process_rip_command();
 
-        const std::string text = "FILE: " + drv.match_name + "  " +
-                                 std::to_string(static_cast<unsigned>(drv.match_size)) + " bytes";
-        setcolor(8);
-        outtextxy(60, 335, text.c_str());
-        setcolor(15);
-        outtextxy(59, 334, text.c_str());
+    const std::string text = "FILE: " + drv.match_name + "  " +
+                             std::to_string(static_cast<unsigned>(drv.match_size)) + " bytes";
+    setcolor(8);
+    outtextxy(60, 335, text.c_str());
+    setcolor(15);
+    outtextxy(59, 334, text.c_str());
+    return true;
+}
+
+void hide_status_box()
+{
+    putimage(status_left, status_top, clipboard.image.data(), clipboard.image.size(), COPY_PUT);
+}
+
+void show_status_box()
+{
+    if (draw_status_box()) {
         delay(1200);
-        putimage(left, top, clipboard.image.data(), clipboard.image.size(), COPY_PUT);
+        hide_status_box();
     }
     ++drv.showings;
+}
+
+void reset_all_state()
+{
+    cmd.reset();
+    ripfile.close();
+    draw.reset();
+    button.reset();
+    buffers.reset();
+    clipboard.reset();
+    tw.reset();
+    listing.reset();
+    opt.reset();
+    drv.reset();
 }
 
 int klarven_main(int argc, char** argv)

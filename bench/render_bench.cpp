@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "app/driver.h"
+#include "app/screens.h"
 #include "bbs/bbs.h"
 #include "bbs/text_window.h"
 #include "device/graphics.h"
@@ -53,17 +55,7 @@ std::vector<CorpusFile> load_corpus()
 void open_device()
 {
     klarven::set_presenter(nullptr);
-    int driver = klarven::DETECT, mode = 0;
-    klarven::initgraph(&driver, &mode, "");
-    klarven::setgraphmode(klarven::EGAHI);
-    klarven::tw.TEXT_X = 8;
-    klarven::tw.TEXT_Y = 8;
-    klarven::tw.TX1 = 1;
-    klarven::tw.TY1 = 1;
-    klarven::tw.TX2 = 639;
-    klarven::tw.TY2 = 349;
-    klarven::tw.CPX = 0;
-    klarven::tw.CPY = 0;
+    klarven::GET_GRAPHIC();
 }
 
 void draw_stream()
@@ -73,13 +65,7 @@ void draw_stream()
         if (get_command() == 0) {
             continue;
         }
-        switch (cmd.COMMAND_TYPE) {
-        case kTypeRip: process_rip_command(); break;
-        case kTypeAnsi: process_ans_command(); break;
-        case kTypeText: process_txt_command(); break;
-        case kTypeWildcat: process_wc_command(); break;
-        default: break;
-        }
+        draw_command();
     }
 }
 

@@ -33,19 +33,7 @@
 namespace klarven::harness {
 
 // Every state record back to its start value, as when the program starts.
-inline void reset_all_state()
-{
-    cmd.reset();
-    ripfile.close();
-    draw.reset();
-    button.reset();
-    buffers.reset();
-    clipboard.reset();
-    tw.reset();
-    listing.reset();
-    opt.reset();
-    drv.reset();
-}
+using klarven::reset_all_state;
 
 // Console into memory, keys only from the (empty) test queue, no presenter.
 inline void quiet_console()
@@ -76,26 +64,14 @@ inline std::string mega2(unsigned value)
     return {digits[value / 36], digits[value % 36]};
 }
 
-// The end-of-file status box as the driver shows it: font, button style, the button over a saved
-// screen area, the file line, and the saved area put back.
+// The end-of-file status box as the driver shows it, without its 1.2-second wait.
 inline void draw_status_box(const char* name, uint32_t size)
 {
-    put_command("Y02000600");
-    process_rip_command();
-    put_command("1B00000200MO030F0003010900000F07000000");
-    process_rip_command();
-    put_command("1U3F41DY510000<>Hit [ESC] to Exit or [SPACE] for Next<>");
-    const unsigned block = imagesize(118, 140, 507, 186);
-    clipboard.image.assign(block, 0);
-    getimage(118, 140, 507, 186, clipboard.image.data(), clipboard.image.size());
-    process_rip_command();
-    char line[96];
-    std::snprintf(line, sizeof line, "FILE: %s  %u bytes", name, static_cast<unsigned>(size));
-    setcolor(8);
-    outtextxy(60, 335, line);
-    setcolor(15);
-    outtextxy(59, 334, line);
-    putimage(118, 140, clipboard.image.data(), clipboard.image.size(), COPY_PUT);
+    drv.match_name = name;
+    drv.match_size = size;
+    if (klarven::draw_status_box()) {
+        hide_status_box();
+    }
 }
 
 // Opens the input as the driver does: a trailing SAUCE record is not part of the screen.
@@ -103,14 +79,12 @@ inline void open_input(const uint8_t* data, size_t size)
 {
     ripfile.open_memory(data, size);
     SauceRecord sauce;
-    if (sauce_parse(ripfile.bytes().data(), ripfile.bytes().size(), sauce)) {
-        ripfile.set_size(sauce.data_size);
-    }
+    sauce_cut(ripfile, sauce);
 }
 
 // Draws a whole screen file in graphics mode, with the bottom line when DISPLAY_COMMAND is on,
-// and, unless told not to, shows the status box (as "/png" does not); leaves the picture in the framebuffer and the device closed. The graphics
-// screen opens as for every file drawn.
+// and, unless told not to, shows the status box (as "/png" does not); leaves the picture in the
+// framebuffer and the device closed. The graphics screen opens as for every file drawn.
 inline void draw_screen(const uint8_t* data, size_t size, const char* name = "SCREEN.RIP",
                         bool status_box = true)
 {
@@ -123,13 +97,7 @@ inline void draw_screen(const uint8_t* data, size_t size, const char* name = "SC
         if (opt.DISPLAY_COMMAND) {
             show_bottom_line();
         }
-        switch (cmd.COMMAND_TYPE) {
-        case kTypeRip: process_rip_command(); break;
-        case kTypeAnsi: process_ans_command(); break;
-        case kTypeText: process_txt_command(); break;
-        case kTypeWildcat: process_wc_command(); break;
-        default: break;
-        }
+        draw_command();
     }
     if (status_box) {
         draw_status_box(name, static_cast<uint32_t>(size));
@@ -153,34 +121,7 @@ inline size_t list_screen(const uint8_t* data, size_t size, const char* name = "
         if (get_command() == 0) {
             continue;
         }
-        textcolor(15);
-        switch (cmd.COMMAND_TYPE) {
-        case kTypeRip:
-            stdout_printf("COMMAND TYPE:  RIP\n");
-            PLAIN_RIP_ENGLISH();
-            break;
-        case kTypeAnsi:
-            stdout_printf("COMMAND TYPE:  ANSI\n");
-            PLAIN_ANS_ENGLISH();
-            break;
-        case kTypeText:
-            if (cmd.command[0] == '\r') {
-                put_command("=========Carrage Return\n\r");
-                cmd.COMMAND_TYPE = kTypeText;
-            } else if (cmd.command[0] == '\n') {
-                put_command("=========Line Feed\n\r");
-                cmd.COMMAND_TYPE = kTypeText;
-            } else {
-                stdout_printf("PLAIN TEXT\n");
-            }
-            PLAIN_TXT_ENGLISH();
-            break;
-        case kTypeWildcat:
-            stdout_printf("COMMAND TYPE:  WildCat! @ Codes\n");
-            PLAIN_WC_ENGLISH();
-            break;
-        default: break;
-        }
+        list_command();
     }
     ripfile.close();
     const size_t written = listing.outfile.memory().size();

@@ -1,5 +1,7 @@
 #include "stream/sauce.h"
 
+#include "stream/input.h"
+
 #include <cstring>
 
 namespace klarven {
@@ -60,6 +62,15 @@ bool sauce_parse(const uint8_t* data, size_t size, SauceRecord& out)
     out.group     = field(record, kGroupAt, kGroupLen);
     out.comments  = count;
     out.data_size = start;
+    return true;
+}
+
+bool sauce_cut(InputStream& input, SauceRecord& out)
+{
+    if (!sauce_parse(input.bytes().data(), input.bytes().size(), out)) {
+        return false;
+    }
+    input.set_size(out.data_size);
     return true;
 }
 

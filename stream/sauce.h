@@ -30,4 +30,9 @@ struct SauceRecord {
 // one); `out` then describes it. False for anything that only resembles a record.
 bool sauce_parse(const uint8_t* data, size_t size, SauceRecord& out);
 
+class InputStream;
+// When the stream's bytes end with a well-formed record, ends the stream before it (its
+// comment block and the 1Ah before it included) and returns true with `out` filled in.
+bool sauce_cut(InputStream& input, SauceRecord& out);
+
 } // namespace klarven

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/driver.h"
 #include "app/driver_state.h"
 #include "app/options.h"
 #include "bbs/text_window.h"
@@ -18,19 +19,7 @@
 
 namespace klarven::test {
 
-inline void reset_all_state()
-{
-    cmd.reset();
-    ripfile.close();
-    draw.reset();
-    button.reset();
-    buffers.reset();
-    clipboard.reset();
-    tw.reset();
-    listing.reset();
-    opt.reset();
-    drv.reset();
-}
+using klarven::reset_all_state;
 
 // Opens the headless device as graphics start-up does for a file.
 inline void open_headless_graphics()

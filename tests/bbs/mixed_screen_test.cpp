@@ -2,6 +2,8 @@
 // moves, WildCat! codes and text meet on one screen.
 #include <string>
 
+#include "app/driver.h"
+#include "app/screens.h"
 #include "bbs/bbs.h"
 #include "render/render.h"
 #include "stream/reader.h"
@@ -25,13 +27,7 @@ protected:
             if (get_command() == 0) {
                 continue;
             }
-            switch (cmd.COMMAND_TYPE) {
-            case kTypeRip: process_rip_command(); break;
-            case kTypeAnsi: process_ans_command(); break;
-            case kTypeText: process_txt_command(); break;
-            case kTypeWildcat: process_wc_command(); break;
-            default: break;
-            }
+            draw_command();
         }
     }
     // Every pixel of the text cell at `column`, `row` of the example's window (8 x 8 cells from

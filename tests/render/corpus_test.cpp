@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "app/driver.h"
+#include "app/screens.h"
 #include "bbs/bbs.h"
 #include "render/render.h"
 #include "stream/reader.h"
@@ -32,22 +34,7 @@ std::vector<std::filesystem::path> corpus_files()
 long draw_file(const std::filesystem::path& path)
 {
     set_presenter(nullptr);
-    registerfarbgidriver(BgiDriverId::EgaVga);
-    registerbgifont(BgiFontId::SansSerif);
-    registerfarbgifont(BgiFontId::Gothic);
-    registerbgifont(BgiFontId::Small);
-    registerbgifont(BgiFontId::Triplex);
-    int driver = DETECT, mode = 0;
-    initgraph(&driver, &mode, "");
-    setgraphmode(EGAHI);
-    tw.TEXT_X = 8;
-    tw.TEXT_Y = 8;
-    tw.TX1 = 1;
-    tw.TY1 = 1;
-    tw.TX2 = 639;
-    tw.TY2 = 349;
-    tw.CPX = 0;
-    tw.CPY = 0;
+    GET_GRAPHIC();
     set_icon_directory(path.parent_path().c_str());
 
     long commands = 0;
@@ -59,13 +46,7 @@ long draw_file(const std::filesystem::path& path)
             continue;
         }
         ++commands;
-        switch (cmd.COMMAND_TYPE) {
-        case kTypeRip: process_rip_command(); break;
-        case kTypeAnsi: process_ans_command(); break;
-        case kTypeText: process_txt_command(); break;
-        case kTypeWildcat: process_wc_command(); break;
-        default: break;
-        }
+        draw_command();
     }
     ripfile.close();
     set_icon_directory("");
