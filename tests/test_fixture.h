@@ -8,6 +8,7 @@
 #include "app/driver.h"
 #include "app/driver_state.h"
 #include "app/options.h"
+#include "app/screens.h"
 #include "bbs/text_window.h"
 #include "decode/listing.h"
 #include "device/console.h"
@@ -21,13 +22,12 @@ namespace klarven::test {
 
 using klarven::reset_all_state;
 
-// Opens the headless device as graphics start-up does for a file.
+// Opens the headless device as graphics start-up does for a file: the device at its start
+// values, and the text window at (1, 1) - (639, 349) with 8 x 8 cells and the cursor at (0, 0).
 inline void open_headless_graphics()
 {
     set_presenter(nullptr);
-    int driver = DETECT, mode = 0;
-    initgraph(&driver, &mode, "");
-    setgraphmode(EGAHI);
+    GET_GRAPHIC();
 }
 
 class KlarvenTest : public ::testing::Test {

@@ -9,19 +9,8 @@ namespace {
 
 #define ESC "\x1b"
 
-class AnsiTest : public GraphicsTest {
-protected:
-    void SetUp() override
-    {
-        GraphicsTest::SetUp();
-        tw.TX1 = 1;
-        tw.TY1 = 1;
-        tw.TX2 = 639;
-        tw.TY2 = 349;
-        tw.TEXT_X = 8;
-        tw.TEXT_Y = 8;
-    }
-};
+// The text window as graphics start-up leaves it: (1, 1) - (639, 349), 8 x 8 cells.
+class AnsiTest : public GraphicsTest {};
 
 struct AnsiCase {
     const char* sequence;

@@ -15,13 +15,6 @@ protected:
     void SetUp() override
     {
         GraphicsTest::SetUp();
-        // The window as graphics start-up leaves it.
-        tw.TX1 = 1;
-        tw.TY1 = 1;
-        tw.TX2 = 639;
-        tw.TY2 = 349;
-        tw.TEXT_X = 8;
-        tw.TEXT_Y = 8;
         setcolor(15);
     }
     static void run(const char* text, int length = -1)

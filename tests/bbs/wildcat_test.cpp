@@ -7,19 +7,8 @@
 namespace klarven::test {
 namespace {
 
-class WildcatTest : public GraphicsTest {
-protected:
-    void SetUp() override
-    {
-        GraphicsTest::SetUp();
-        tw.TX1 = 1;
-        tw.TY1 = 1;
-        tw.TX2 = 639;
-        tw.TY2 = 349;
-        tw.TEXT_X = 8;
-        tw.TEXT_Y = 8;
-    }
-};
+// The text window as graphics start-up leaves it: (1, 1) - (639, 349), 8 x 8 cells.
+class WildcatTest : public GraphicsTest {};
 
 TEST_F(WildcatTest, ColourCodesSetForegroundAndBackgroundOnly)
 {
