@@ -22,7 +22,7 @@ bool EchoFile::open(const char* path)
 void EchoFile::open_memory()
 {
     close();
-    memory_.clear();
+    used_      = 0;
     in_memory_ = true;
 }
 
@@ -118,19 +118,37 @@ char* translate(char* to, const char* from, size_t n)
     return to;
 }
 
+// Bytes by which a memory file's string is lengthened beyond the room one write needs.
+constexpr size_t kMemorySlack = 16 * 1024;
+
 } // namespace
 
 void EchoFile::put(const char* bytes, size_t n)
 {
-    // The translated bytes are gathered in the staging buffer (its storage kept) and go to
-    // memory or to the file in one piece. Write errors are ignored.
-    if (staging_.size() < 2 * n + 16) {
-        staging_.resize(2 * n + 16);
+    // A memory file translates straight into its string, which is kept long enough for the
+    // worst case (every byte an LF) and cut to the bytes written only when they are read. It
+    // is lengthened in steps of some kilobytes, not by doubling: lengthening writes zeros, and
+    // after a read cuts the string, zeros past the next step would be written for nothing
+    // (the string's storage still grows geometrically). A real file gathers the translated
+    // bytes in the staging buffer (its storage kept) and writes them in one piece. Write
+    // errors are ignored.
+    const size_t room = 2 * n + 16;
+    if (in_memory_) {
+        if (memory_.size() < used_ + room) {
+            memory_.resize(used_ + room + kMemorySlack);
+        }
+        char* to = memory_.data() + used_;
+        used_ += static_cast<size_t>(translate(to, bytes, n) - to);
+        return;
+    }
+    if (file_ == nullptr) {
+        return;
+    }
+    if (staging_.size() < room) {
+        staging_.resize(room);
     }
     const size_t size = static_cast<size_t>(translate(staging_.data(), bytes, n) - staging_.data());
-    if (in_memory_) {
-        memory_.append(staging_.data(), size);
-    } else if (file_ != nullptr && size > 0) {
+    if (size > 0) {
         std::fwrite(staging_.data(), 1, size, file_);
     }
 }

@@ -17,18 +17,28 @@ public:
     {
         close();
         memory_.clear();
+        used_ = 0;
     }
     bool is_open() const { return file_ != nullptr || in_memory_; }
     int printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void write(const char* text);
     void write(const char* bytes, size_t n);
-    const std::string& memory() const { return memory_; }
+    const std::string& memory() const
+    {
+        // The string is kept longer than its bytes while writing (room to translate into);
+        // it is cut to the bytes written when they are asked for.
+        if (memory_.size() != used_) {
+            memory_.resize(used_);
+        }
+        return memory_;
+    }
 
 private:
     void put(const char* bytes, size_t n);
     FILE* file_     = nullptr;
     bool in_memory_ = false;
-    std::string memory_;
+    mutable std::string memory_;   // a memory file's bytes: the first used_ of them
+    size_t used_ = 0;
     std::string staging_;   // the bytes after the translation; only its storage is reused
 };
 

@@ -66,22 +66,28 @@ __attribute__((target_clones("avx2", "default")))
 #endif
 bool blocks_zero(size_t from, size_t to)
 {
-    Wide acc[2] = {};
+    // Four wide words per step in four accumulators: the loop's own count, add and branch are
+    // paid once per 128 bytes, and the ORs of one step do not wait on each other.
+    constexpr size_t kWide = sizeof(Wide);
+    Wide acc[4] = {};
     size_t i = from;
-    for (; i + 2 * sizeof(Wide) <= to; i += 2 * sizeof(Wide)) {
-        for (int k = 0; k < 2; ++k) {
+    for (; i + 4 * kWide <= to; i += 4 * kWide) {
+        for (int k = 0; k < 4; ++k) {
             Wide w;
-            std::memcpy(&w, cmd.command + i + k * sizeof(Wide), sizeof w);
+            std::memcpy(&w, cmd.command + i + k * kWide, sizeof w);
             acc[k] |= w;
         }
     }
-    Block tail = {};
-    for (; i < to; i += kBlock) {
-        Block b;
-        std::memcpy(&b, cmd.command + i, kBlock);
-        tail |= b;
+    for (; i + kWide <= to; i += kWide) {
+        Wide w;
+        std::memcpy(&w, cmd.command + i, sizeof w);
+        acc[0] |= w;
     }
-    Wide all = acc[0] | acc[1];
+    Block tail = {};
+    if (i < to) {   // at most one block is left: `from` and `to` are multiples of it
+        std::memcpy(&tail, cmd.command + i, kBlock);
+    }
+    Wide all = (acc[0] | acc[1]) | (acc[2] | acc[3]);
     return (all[0] | all[1] | all[2] | all[3] | tail[0] | tail[1]) == 0;
 }
 
