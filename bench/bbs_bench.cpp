@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/screens.h"
 #include "bbs/bbs.h"
 #include "bbs/text_window.h"
 #include "decode/listing.h"
@@ -19,16 +20,8 @@ using namespace klarven;
 void open_device()
 {
     set_presenter(nullptr);
-    int driver = DETECT, mode = 0;
-    initgraph(&driver, &mode, "");
-    setgraphmode(EGAHI);
     tw.reset();
-    tw.TX1 = 1;
-    tw.TY1 = 1;
-    tw.TX2 = 639;
-    tw.TY2 = 349;
-    tw.TEXT_X = 8;
-    tw.TEXT_Y = 8;
+    GET_GRAPHIC();
 }
 
 void put_command(const std::string& text)
