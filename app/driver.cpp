@@ -490,6 +490,7 @@ int klarven_main(int argc, char** argv)
     }
     if (argc == 2 && is_help(argv[1])) {
         usage_screen(false);
+        cputs("See man klarven for the full manual.\n\r");
         return 0;
     }
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {

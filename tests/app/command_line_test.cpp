@@ -102,6 +102,8 @@ TEST_F(CommandLine, ExitCodesOfTheCommandLine)
         EXPECT_NE(out.find("       /png     Convert each file to a PNG picture, no window\n\r"),
                   std::string::npos);
         EXPECT_EQ(out.find("NO FILENAME"), std::string::npos);
+        const std::string last = "       KLARVEN *.RIP\n\rSee man klarven for the full manual.\n\r";
+        EXPECT_TRUE(out.ends_with(last)) << out;
     }
     console_capture().clear();
     EXPECT_EQ(run_klarven({"--version"}), 0);
