@@ -28,13 +28,13 @@ install(FILES ${klarven_completion} DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-co
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/examples/demo.rip DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
-# The Debian package. dpkg-shlibdeps finds the packages of the libraries klarven links, so the
+# The Debian package, described by the README's first paragraph. dpkg-shlibdeps finds the packages of the libraries klarven links, so the
 # dependencies follow whatever the build links without a list to keep.
 file(READ ${CMAKE_SOURCE_DIR}/README.md klarven_readme)
-if(NOT klarven_readme MATCHES "^# [^\n]*\n\n([^#]+)\n\n")
+if(NOT klarven_readme MATCHES "^# [^\n]*\n\n(([^\n]+\n)+)")
     message(FATAL_ERROR "README.md does not start with a title and a paragraph")
 endif()
-set(CPACK_PACKAGE_DESCRIPTION "${CMAKE_MATCH_1}")
+string(STRIP "${CMAKE_MATCH_1}" CPACK_PACKAGE_DESCRIPTION)
 set(CPACK_PACKAGE_NAME klarven)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY ${KLARVEN_SUMMARY})

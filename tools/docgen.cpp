@@ -19,6 +19,7 @@
 // Markdown understood: headings, paragraphs, fenced code blocks, pipe tables, "-"/"*" and
 // numbered lists, `code`, **bold**, *emphasis*, [links](url) and backslash escapes. A code
 // block whose every line is "command  # comment" becomes a list of commands and what they do.
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -107,6 +108,18 @@ struct Part {
     std::vector<Block> blocks;
 };
 
+// A heading's text without its Markdown marks.
+std::string heading_text(const std::string& h)
+{
+    std::string out;
+    for (char c : trim(h)) {
+        if (c != '`' && c != '*') {
+            out += c;
+        }
+    }
+    return out;
+}
+
 bool is_numbered_item(const std::string& t, size_t& text_at)
 {
     size_t i = 0;
@@ -157,9 +170,10 @@ std::vector<Part> parse(const std::string& text)
                 fail("README: a code block is not closed");
             }
             open = nullptr;
-        } else if (t[0] == '#') {
-            size_t level = t.find_first_not_of('#');
-            std::string title = trim(t.substr(level));
+        } else if (t[0] == '#' && (t.find_first_not_of('#') == std::string::npos ||
+                                   t[t.find_first_not_of('#')] == ' ')) {
+            size_t level      = std::min(t.find_first_not_of('#'), t.size());
+            std::string title = heading_text(t.substr(level));
             if (level == 2 || level == 3) {
                 Part p;
                 p.h2 = level == 2 ? title : parts.back().h2;
@@ -305,10 +319,10 @@ std::string inline_text(const std::string& s, bool forms = false)
                                              s.find('*', i + 1) != std::string::npos)) {
             out += italic ? "\\fR" : "\\fI";
             italic = !italic;
-        } else if (c == '[' && s.find("](", i) != std::string::npos &&
-                   s.find(')', s.find("](", i)) != std::string::npos) {
-            size_t mid = s.find("](", i);
-            out += inline_text(s.substr(i + 1, mid - i - 1), forms);
+        } else if (size_t mid = c == '[' ? s.find(']', i) : std::string::npos;
+                   mid != std::string::npos && s.compare(mid, 2, "](") == 0 &&
+                   s.find(')', mid) != std::string::npos) {
+            out += inline_text(s.substr(i + 1, mid - i - 1), forms);   // a link: its text alone
             i = s.find(')', mid);
         } else {
             put_char(out, s, i, false);
@@ -507,17 +521,6 @@ const Part& subsection(const Readme& r, const std::string& title)
     fail("README: no \"### " + title + "\" under \"## Usage\"");
 }
 
-std::string plain_heading(const std::string& h)
-{
-    std::string out;
-    for (char c : h) {
-        if (c != '`' && c != '*') {
-            out += c;
-        }
-    }
-    return upper(out);
-}
-
 std::string man_page(const Readme& r, const std::string& version, const std::string& date,
                      const std::string& summary)
 {
@@ -565,7 +568,7 @@ std::string man_page(const Readme& r, const std::string& version, const std::str
     page.blocks(subsection(r, "keys").blocks);
     for (const Part& p : r.subsections) {
         if (!is_fixed(p)) {
-            page.section(plain_heading(p.h3));
+            page.section(upper(p.h3));
             page.blocks(p.blocks);
         }
     }
