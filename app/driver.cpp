@@ -17,12 +17,9 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "app/driver_state.h"
 #include "app/matches.h"
-#include "app/options.h"
 #include "app/screens.h"
 #include "bbs/bbs.h"
-#include "bbs/text_window.h"
 #include "decode/listing.h"
 #include "device/console.h"
 #include "device/graphics.h"
@@ -30,6 +27,10 @@
 #include "device/presenter.h"
 #include "render/draw_state.h"
 #include "render/render.h"
+#include "state/driver_state.h"
+#include "state/options.h"
+#include "state/text_window.h"
+#include "state/version.h"
 #include "stream/command_state.h"
 #include "stream/input.h"
 #include "stream/meganum.h"
@@ -498,6 +499,7 @@ int klarven_main(int argc, char** argv)
         return 0;
     }
     read_options(argc, argv);
+    set_listing_teardown(BAIL_OUT);
     drv.file = complete_name(argv[1]);
     const std::vector<Match> matches = find_matches(drv.file, drv.match_dir);
     if (matches.empty()) {

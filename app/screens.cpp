@@ -2,16 +2,15 @@
 #include "app/screens.h"
 
 #include "app/driver.h"
-#include "app/options.h"
-#include "bbs/text_window.h"
 #include "decode/listing.h"
 #include "device/console.h"
 #include "device/graphics.h"
+#include "state/options.h"
+#include "state/text_window.h"
+#include "state/version.h"
 #include "stream/input.h"
 
 namespace klarven {
-
-const char* const ver = "3.01";
 
 namespace {
 

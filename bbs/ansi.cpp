@@ -11,11 +11,11 @@
 #include <cstdint>
 #include <cstring>
 
-#include "app/options.h"
 #include "bbs/bbs.h"
-#include "bbs/text_window.h"
 #include "device/graphics.h"
 #include "render/draw_state.h"
+#include "state/options.h"
+#include "state/text_window.h"
 #include "stream/command_state.h"
 #include "stream/meganum.h"
 

@@ -8,10 +8,10 @@
 #include <cstring>
 #include <string>
 
-#include "app/options.h"
 #include "bbs/bbs.h"
 #include "decode/listing.h"
 #include "device/console.h"
+#include "state/options.h"
 #include "stream/command_state.h"
 
 namespace klarven {

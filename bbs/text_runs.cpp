@@ -11,9 +11,9 @@
 #include <cstdint>
 
 #include "bbs/bbs.h"
-#include "bbs/text_window.h"
 #include "device/graphics.h"
 #include "render/draw_state.h"
+#include "state/text_window.h"
 #include "stream/command_state.h"
 
 namespace klarven {

@@ -9,8 +9,8 @@
 #include <cstring>
 
 #include "bbs/bbs.h"
-#include "bbs/text_window.h"
 #include "device/graphics.h"
+#include "state/text_window.h"
 #include "stream/command_state.h"
 #include "stream/meganum.h"
 

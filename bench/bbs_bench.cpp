@@ -6,11 +6,11 @@
 
 #include "app/screens.h"
 #include "bbs/bbs.h"
-#include "bbs/text_window.h"
 #include "decode/listing.h"
 #include "device/console.h"
 #include "device/graphics.h"
 #include "device/presenter.h"
+#include "state/text_window.h"
 #include "stream/command_state.h"
 
 namespace {

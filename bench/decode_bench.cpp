@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "app/driver_state.h"
-#include "app/options.h"
 #include "bbs/bbs.h"
 #include "decode/listing.h"
 #include "device/console.h"
+#include "state/driver_state.h"
+#include "state/options.h"
 #include "stream/command_state.h"
 #include "stream/input.h"
 #include "stream/reader.h"

@@ -10,9 +10,9 @@
 #include <emmintrin.h>
 #endif
 
-#include "app/options.h"
 #include "decode/listing.h"
 #include "device/console.h"
+#include "state/options.h"
 #include "stream/command_state.h"
 #include "stream/meganum.h"
 

@@ -4,13 +4,12 @@
 #include <cstring>
 #include <string>
 
-#include "app/options.h"
-#include "app/screens.h"
 #include "decode/block.h"
 #include "decode/listing.h"
 #include "device/console.h"
 #include "render/draw_state.h"
 #include "render/render.h"
+#include "state/options.h"
 #include "stream/command_table.h"
 
 namespace klarven {
@@ -77,8 +76,7 @@ void button_style_pause()
     if (kbhit()) {
         const int key = getch();
         if (key == 27) {
-            BAIL_OUT();
-            exit_program(27);
+            abort_listing();
         }
         if (key == 'p') {
             getch();

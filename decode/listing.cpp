@@ -2,14 +2,16 @@
 // colour names.
 #include "decode/listing.h"
 
-#include "app/driver_state.h"
-#include "app/options.h"
-#include "app/screens.h"
 #include "device/console.h"
+#include "state/driver_state.h"
+#include "state/options.h"
+#include "state/version.h"
 
 namespace klarven {
 
 namespace {
+
+void (*listing_teardown)() = nullptr;
 
 constexpr char kSeparator[] =
     "=============================================================================";
@@ -55,6 +57,19 @@ void print_heading()
 } // namespace
 
 const char* listing_separator() { return kSeparator; }
+
+void set_listing_teardown(void (*teardown)())
+{
+    listing_teardown = teardown;
+}
+
+void abort_listing()
+{
+    if (listing_teardown != nullptr) {
+        listing_teardown();
+    }
+    exit_program(27);
+}
 
 const char* megacolor(int16_t value)
 {

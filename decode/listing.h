@@ -28,4 +28,10 @@ void listing_begin();
 // The separator: 77 '=' characters.
 const char* listing_separator();
 
+// Esc at the button-style pause ends the whole run with exit code 27. The listing cannot close
+// what the driver opened, so the driver hands in its teardown (streams and device closed,
+// banner written); abort_listing() runs it, if one was given, and exits.
+void set_listing_teardown(void (*teardown)());
+[[noreturn]] void abort_listing();
+
 } // namespace klarven

@@ -7,11 +7,11 @@
 // Values the device rejects leave the device as it was while the record still takes them.
 #include "render/render.h"
 
-#include "bbs/text_window.h"
 #include "device/console.h"
 #include "device/graphics.h"
 #include "render/draw_state.h"
 #include "render/private/rip_args.h"
+#include "state/text_window.h"
 #include "stream/command_state.h"
 #include "stream/command_table.h"
 #include "stream/meganum.h"

@@ -6,15 +6,15 @@
 #include <gtest/gtest.h>
 
 #include "app/driver.h"
-#include "app/driver_state.h"
-#include "app/options.h"
 #include "app/screens.h"
-#include "bbs/text_window.h"
 #include "decode/listing.h"
 #include "device/console.h"
 #include "device/graphics.h"
 #include "device/presenter.h"
 #include "render/draw_state.h"
+#include "state/driver_state.h"
+#include "state/options.h"
+#include "state/text_window.h"
 #include "stream/command_state.h"
 #include "stream/input.h"
 

@@ -1,5 +1,6 @@
 // The RIP listing: the echo file's bytes for every command, the heading, the console colours
 // and the button-style pause.
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -426,15 +427,16 @@ TEST_F(RipListingTest, ButtonStylePauseTakesKeysAsTheModesSay)
     }
 }
 
-TEST_F(RipListingTest, EscAtTheButtonStylePauseEndsTheRunWithCode27)
+TEST_F(RipListingTest, EscAtTheButtonStylePauseTearsDownAndEndsTheRunWithCode27)
 {
     listing.FIRST_TIME = OFF;
     EXPECT_EXIT(
         {
+            set_listing_teardown([] { std::fputs("teardown ran", stderr); });
             keyboard_push(27, 1);
             list(kStyleCommand);
         },
-        ::testing::ExitedWithCode(27), "");
+        ::testing::ExitedWithCode(27), "teardown ran");
 }
 
 TEST(Megacolor, NamesTheSixteenColoursAndNothingElse)

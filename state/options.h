@@ -1,5 +1,6 @@
 // The option flags of a run. Set by the command line and by keys (app/); read by the listings
 // (decode/, bbs/), which also switch DISPLAY_COMMAND off. The flag words hold ON/OFF or YES/NO.
+// `profile` chooses the command set and drawing rules; only the command line sets it.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,10 @@ constexpr int16_t OFF = 0;
 constexpr int16_t YES = 1;
 constexpr int16_t NO  = 0;
 
+// The rules a run follows: KLARVEN's own (the default), or the extended command set and the
+// classic terminal's drawing rules of the format's 1.54 edition.
+enum class Profile : uint8_t { Default, Extended };
+
 struct Options {
     int16_t DELAY_MODE      = OFF;
     uint16_t DELAY          = 0;     // milliseconds
@@ -21,6 +26,7 @@ struct Options {
     int16_t EGAVGA_MODE     = OFF;
     int16_t SKIP            = NO;
     int16_t PNG_EXPORT      = OFF;   // "/png": draw on the framebuffer alone and write a PNG
+    Profile profile         = Profile::Default;
     void reset() { *this = Options{}; }
 };
 extern Options opt;

@@ -1,7 +1,0 @@
-#include "bbs/text_window.h"
-
-namespace klarven {
-
-TextWindow tw;
-
-} // namespace klarven
