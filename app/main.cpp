@@ -1,5 +1,6 @@
 #include "app/driver.h"
 #include "device/console.h"
+#include "device/waits.h"
 
 int main(int argc, char** argv)
 {

@@ -5,6 +5,8 @@
 #include "decode/listing.h"
 #include "device/console.h"
 #include "device/graphics.h"
+#include "device/keyboard.h"
+#include "device/waits.h"
 #include "state/options.h"
 #include "state/text_window.h"
 #include "state/version.h"

@@ -12,6 +12,7 @@
 #include "bbs/bbs.h"
 #include "decode/listing.h"
 #include "device/console.h"
+#include "device/keyboard.h"
 #include "state/driver_state.h"
 #include "state/options.h"
 #include "stream/command_state.h"

@@ -6,7 +6,8 @@
 
 #include "decode/block.h"
 #include "decode/listing.h"
-#include "device/console.h"
+#include "device/keyboard.h"
+#include "device/waits.h"
 #include "render/draw_state.h"
 #include "render/render.h"
 #include "state/options.h"

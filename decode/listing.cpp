@@ -3,6 +3,7 @@
 #include "decode/listing.h"
 
 #include "device/console.h"
+#include "device/waits.h"
 #include "state/driver_state.h"
 #include "state/options.h"
 #include "state/version.h"

@@ -1,4 +1,4 @@
-// The text console: a model of an 80-column PC text screen and its outputs.
+// The text console: a model of an 80-column PC text screen and its four outputs.
 //
 // The model (cursor, rows, colours) is the same whatever the output, so wherex()/wherey() and
 // the cursor moves of the listing behave the same on a terminal, in a pipe, in tests and with
@@ -20,20 +20,15 @@
 #include "device/console.h"
 
 #include "device/graphics.h"
-#include "device/presenter.h"
+#include "device/private/console_io.h"
 #include "device/private/overlay.h"
 
 #include <bit>
 #include <cerrno>
 #include <charconv>
-#include <csignal>
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <ctime>
-#include <deque>
-#include <poll.h>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -47,6 +42,7 @@ namespace {
 constexpr int kColumns = 80;
 constexpr int kGraphicsRows = 25;       // 8 x 14 cells over a 640 x 350 picture
 constexpr int kStdoutColor = -1;        // colour mark of stdout_printf bytes
+constexpr int kNoAttr = -2;             // no terminal attribute sent yet
 constexpr int kDefaultForeground = 7;
 constexpr size_t kFlushSize = 16384;
 
@@ -100,7 +96,7 @@ struct ConsoleState {
     // Where the real output stands, in model coordinates (Terminal and Plain).
     int out_col = 1;
     int out_row = 1;
-    int out_attr = -2;            // terminal attribute last sent; -2 for none yet
+    int out_attr = kNoAttr;       // terminal attribute last sent
     const char* newline = "\n";   // "\r\n" when the terminal does not add the CR itself
     std::string buffer;
     std::string* sink = nullptr;  // tests: Terminal and Plain bytes go here
@@ -111,7 +107,6 @@ ConsoleCapture capture;
 
 // ---- low-level output ----
 
-void terminal_restore();
 
 void write_all(const char* data, size_t size)
 {
@@ -517,389 +512,17 @@ int write_formatted(int color, const char* format, va_list args)
     return n;
 }
 
-// Ends the output on a fresh line with the colours reset, so the shell prompt that follows
-// stands where it should.
-void finish_output()
-{
-    if (con.mode == ConsoleMode::Terminal) {
-        if (!graphics_open()) {
-            // While the picture is open the cursor belongs to the cells over it, not here.
-            terminal_sync(con.row, con.col);
-        }
-        if (con.out_attr != -2 && con.out_attr != kStdoutColor) {
-            out("\x1b[0m");
-            con.out_attr = kStdoutColor;
-        }
-        if (con.out_col > 1) {
-            out(con.newline);
-            ++con.out_row;
-            con.out_col = 1;
-        }
-    } else if (con.mode == ConsoleMode::Plain) {
-        if (con.row > con.out_row && !graphics_open()) {
-            plain_sync(con.row, 1);
-        } else if (con.out_col > 1) {
-            out("\n");
-            ++con.out_row;
-            con.out_col = 1;
-        }
-    }
-    flush_output();
-}
-
-// ---- the terminal as keyboard ----
-
-struct TerminalState {
-    bool saved = false;
-    bool raw = false;
-    struct termios original {};
-    bool handlers_installed = false;
-};
-
-TerminalState term;
-
-void terminal_raw()
-{
-    if (!term.saved) {
-        return;
-    }
-    struct termios t = term.original;
-    t.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-    t.c_cc[VMIN] = 1;
-    t.c_cc[VTIME] = 0;
-    if (tcsetattr(STDIN_FILENO, TCSANOW, &t) == 0) {
-        term.raw = true;
-    }
-}
-
-// Safe inside a signal handler: tcsetattr and write only.
-void terminal_restore()
-{
-    if (term.raw) {
-        tcsetattr(STDIN_FILENO, TCSANOW, &term.original);
-        term.raw = false;
-    }
-    if (con.mode == ConsoleMode::Terminal && con.out_attr != -2 &&
-        con.out_attr != kStdoutColor) {
-        static const char reset[] = "\x1b[0m";
-        ssize_t ignored = ::write(STDOUT_FILENO, reset, sizeof reset - 1);
-        (void)ignored;
-    }
-}
-
-void on_fatal_signal(int sig)
-{
-    terminal_restore();
-    std::signal(sig, SIG_DFL);
-    std::raise(sig);
-}
-
-void on_stop_signal(int sig)
-{
-    terminal_restore();
-    std::signal(sig, SIG_DFL);
-    std::raise(sig);
-}
-
-void on_continue(int)
-{
-    terminal_raw();
-    std::signal(SIGTSTP, on_stop_signal);
-}
-
-void restore_at_exit()
-{
-    terminal_restore();
-}
-
-void install_handlers()
-{
-    if (term.handlers_installed) {
-        return;
-    }
-    term.handlers_installed = true;
-    std::signal(SIGPIPE, SIG_IGN);
-    std::signal(SIGINT, on_fatal_signal);
-    std::signal(SIGTERM, on_fatal_signal);
-    std::signal(SIGHUP, on_fatal_signal);
-    std::signal(SIGQUIT, on_fatal_signal);
-    std::signal(SIGTSTP, on_stop_signal);
-    std::signal(SIGCONT, on_continue);
-    std::atexit(restore_at_exit);
-}
-
-// ---- the keyboard ----
-
-struct Key {
-    int ch;
-    int scan;
-};
-
-struct KeyboardState {
-    std::deque<Key> queue;
-    int pending_scan = -1;        // the second getch() byte of a key without a character
-    bool queue_only = false;
-    int fd = STDIN_FILENO;
-    bool fd_is_tty = false;
-    bool fd_checked = false;
-    bool at_end = false;          // the input has ended: Esc from now on
-    std::string bytes;            // read but not yet turned into keys
-};
-
-KeyboardState kb;
-
-constexpr Key kEsc{27, 1};
-
-bool window_keys()
-{
-    return graphics_open() && presenter() != nullptr;
-}
-
-void push_byte_key(uint8_t byte)
-{
-    int ch = byte;
-    if (byte == '\n') {
-        ch = '\r';   // Enter gives CR, as on the PC
-    } else if (byte == 127) {
-        ch = '\b';   // the Backspace of most terminals
-    }
-    kb.queue.push_back({ch, pc_scan_code(ch)});
-}
-
-// The scan code of a terminal key sequence after ESC [ or ESC O, or 0 for one we ignore.
-int sequence_scan(char intro, const std::string& params, char final)
-{
-    switch (final) {
-    case 'A': return 72;
-    case 'B': return 80;
-    case 'C': return 77;
-    case 'D': return 75;
-    case 'H': return 71;
-    case 'F': return 79;
-    case 'P': return intro == 'O' || params == "1" ? 59 : 0;
-    case 'Q': return intro == 'O' || params == "1" ? 60 : 0;
-    case 'R': return intro == 'O' || params == "1" ? 61 : 0;
-    case 'S': return intro == 'O' || params == "1" ? 62 : 0;
-    case '~': break;
-    default: return 0;
-    }
-    int n = std::atoi(params.c_str());
-    switch (n) {
-    case 1: case 7: return 71;
-    case 2: return 82;
-    case 3: return 83;
-    case 4: case 8: return 79;
-    case 5: return 73;
-    case 6: return 81;
-    case 11: case 12: case 13: case 14: case 15: return 59 + (n - 11);
-    case 17: case 18: case 19: case 20: case 21: return 64 + (n - 17);
-    default: return 0;
-    }
-}
-
-bool input_ready(int timeout_ms)
-{
-    struct pollfd p {kb.fd, POLLIN, 0};
-    for (;;) {
-        int r = ::poll(&p, 1, timeout_ms);
-        if (r < 0 && errno == EINTR) {
-            continue;
-        }
-        return r > 0;
-    }
-}
-
-// Reads what the input has now (waiting up to timeout_ms, -1 for ever); false at its end.
-bool read_bytes(int timeout_ms)
-{
-    if (kb.at_end || !input_ready(timeout_ms)) {
-        return false;
-    }
-    char data[256];
-    for (;;) {
-        ssize_t n = ::read(kb.fd, data, sizeof data);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            kb.at_end = true;
-            return false;
-        }
-        kb.bytes.append(data, static_cast<size_t>(n));
-        return true;
-    }
-}
-
-// Turns the bytes read into keys. On a terminal an ESC followed at once by '[' or 'O' starts
-// a key sequence; an ESC with nothing after it within a moment is the Esc key.
-void parse_bytes()
-{
-    size_t i = 0;
-    while (i < kb.bytes.size()) {
-        auto byte = static_cast<uint8_t>(kb.bytes[i]);
-        if (byte != 27 || !kb.fd_is_tty) {
-            push_byte_key(byte);
-            ++i;
-            continue;
-        }
-        if (i + 1 >= kb.bytes.size()) {
-            kb.bytes.erase(0, i);
-            i = 0;
-            if (read_bytes(30)) {
-                continue;
-            }
-            kb.queue.push_back(kEsc);   // nothing followed: the Esc key itself
-            i = 1;
-            continue;
-        }
-        char intro = kb.bytes[i + 1];
-        if (intro != '[' && intro != 'O') {
-            kb.queue.push_back(kEsc);
-            ++i;
-            continue;
-        }
-        // Parameters and intermediates, then the final byte; capped so that garbage cannot
-        // make a sequence swallow the input.
-        size_t j = i + 2;
-        std::string params;
-        bool complete = false;
-        while (j < kb.bytes.size() && j - i < 16) {
-            char c = kb.bytes[j++];
-            if (c >= 0x40 && c <= 0x7E) {
-                int scan = sequence_scan(intro, params, c);
-                if (scan != 0) {
-                    kb.queue.push_back({0, scan});
-                }
-                complete = true;
-                break;
-            }
-            params.push_back(c);
-        }
-        if (!complete && j - i < 16 && j >= kb.bytes.size()) {
-            kb.bytes.erase(0, i);
-            i = 0;
-            if (read_bytes(30)) {
-                continue;
-            }
-            j = kb.bytes.size();   // cut off: drop the unfinished sequence
-        }
-        i = j;
-    }
-    if (i >= kb.bytes.size()) {
-        kb.bytes.clear();
-    } else {
-        kb.bytes.erase(0, i);
-    }
-    if (kb.at_end && !kb.bytes.empty()) {
-        for (char c : kb.bytes) {
-            push_byte_key(static_cast<uint8_t>(c));
-        }
-        kb.bytes.clear();
-    }
-}
-
-void check_input_fd()
-{
-    if (!kb.fd_checked) {
-        kb.fd_checked = true;
-        kb.fd_is_tty = ::isatty(kb.fd) != 0;
-    }
-}
-
-// Keys that are there now, without waiting.
-void poll_keys()
-{
-    if (window_keys()) {
-        presenter()->pump(false);
-        return;
-    }
-    if (kb.queue_only) {
-        return;
-    }
-    check_input_fd();
-    if (read_bytes(0)) {
-        parse_bytes();
-    }
-}
-
-// Waits for the next key and takes it out of the queue. At the end of the input, and in
-// queue-only mode when the queue is empty, the key is Esc, so nothing waits for ever.
-Key take_key()
-{
-    flush_output();
-    for (;;) {
-        if (!kb.queue.empty()) {
-            Key k = kb.queue.front();
-            kb.queue.pop_front();
-            return k;
-        }
-        if (window_keys()) {
-            presenter()->pump(false);
-            if (kb.queue.empty()) {
-                presenter()->wait_event(250);
-            }
-            continue;
-        }
-        if (kb.queue_only || kb.at_end) {
-            return kEsc;
-        }
-        check_input_fd();
-        if (read_bytes(-1)) {
-            parse_bytes();
-        } else if (!kb.at_end) {
-            // An input that cannot be polled (an error): treat it as ended.
-            kb.at_end = true;
-        }
-    }
-}
-
-// ---- waiting ----
-
-uint64_t now_ms()
-{
-    struct timespec ts {};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
-}
-
-void wait_ms(uint64_t ms)
-{
-    flush_output();
-    uint64_t deadline = now_ms() + ms;
-    for (;;) {
-        uint64_t now = now_ms();
-        if (now >= deadline) {
-            return;
-        }
-        uint64_t left = deadline - now;
-        if (window_keys()) {
-            presenter()->wait_event(static_cast<unsigned>(left));
-        } else {
-            struct timespec ts {};
-            ts.tv_sec = static_cast<time_t>(left / 1000);
-            ts.tv_nsec = static_cast<long>((left % 1000) * 1000000);
-            nanosleep(&ts, nullptr);   // an interrupted sleep goes round again
-        }
-    }
-}
-
 } // namespace
-
-// ---- output ----
 
 void console_init()
 {
-    install_handlers();
+    terminal_start();
     console_init(::isatty(STDOUT_FILENO) ? ConsoleMode::Terminal : ConsoleMode::Plain);
     if (con.mode == ConsoleMode::Terminal) {
         struct termios t {};
         if (tcgetattr(STDOUT_FILENO, &t) == 0 && !((t.c_oflag & OPOST) && (t.c_oflag & ONLCR))) {
             con.newline = "\r\n";
         }
-    }
-    if (::isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &term.original) == 0) {
-        term.saved = true;
-        terminal_raw();
     }
 }
 
@@ -1088,118 +711,44 @@ ConsoleCapture& console_capture()
     return capture;
 }
 
-// ---- keyboard ----
-
-int pc_scan_code(int ch)
+// Ends the output on a fresh line with the colours reset, so the shell prompt that follows
+// stands where it should.
+void console_finish()
 {
-    static const char* const kRows[] = {
-        // scan code of the first character, then the characters in key order
-        "\x02" "1234567890-=",
-        "\x10" "qwertyuiop[]",
-        "\x1e" "asdfghjkl;'`",
-        "\x2b" "\\zxcvbnm,./",
-        "\x02" "!@#$%^&*()_+",
-        "\x10" "QWERTYUIOP{}",
-        "\x1e" "ASDFGHJKL:\"~",
-        "\x2b" "|ZXCVBNM<>?",
-    };
-    switch (ch) {
-    case 27: return 1;
-    case '\b': return 14;
-    case '\t': return 15;
-    case '\r': return 28;
-    case ' ': return 57;
-    default: break;
-    }
-    if (ch >= 1 && ch <= 26) {
-        return pc_scan_code('a' + ch - 1);   // Ctrl and a letter
-    }
-    for (const char* row : kRows) {
-        for (int i = 1; row[i] != '\0'; ++i) {
-            if (row[i] == ch) {
-                return row[0] + i - 1;
-            }
+    if (con.mode == ConsoleMode::Terminal) {
+        if (!graphics_open()) {
+            // While the picture is open the cursor belongs to the cells over it, not here.
+            terminal_sync(con.row, con.col);
+        }
+        if (con.out_attr != kNoAttr && con.out_attr != kStdoutColor) {
+            out("\x1b[0m");
+            con.out_attr = kStdoutColor;
+        }
+        if (con.out_col > 1) {
+            out(con.newline);
+            ++con.out_row;
+            con.out_col = 1;
+        }
+    } else if (con.mode == ConsoleMode::Plain) {
+        if (con.row > con.out_row && !graphics_open()) {
+            plain_sync(con.row, 1);
+        } else if (con.out_col > 1) {
+            out("\n");
+            ++con.out_row;
+            con.out_col = 1;
         }
     }
-    return 0;
-}
-
-int kbhit()
-{
     flush_output();
-    if (kb.pending_scan >= 0 || !kb.queue.empty()) {
-        return 1;
+}
+
+void console_reset_colors_now()
+{
+    if (con.mode == ConsoleMode::Terminal && con.out_attr != kNoAttr &&
+        con.out_attr != kStdoutColor) {
+        static const char reset[] = "\x1b[0m";
+        ssize_t ignored = ::write(STDOUT_FILENO, reset, sizeof reset - 1);
+        (void)ignored;
     }
-    poll_keys();
-    return kb.queue.empty() ? 0 : 1;
-}
-
-int getch()
-{
-    if (kb.pending_scan >= 0) {
-        int scan = kb.pending_scan;
-        kb.pending_scan = -1;
-        return scan;
-    }
-    Key k = take_key();
-    if (k.ch == 0) {
-        kb.pending_scan = k.scan;
-        return 0;
-    }
-    return k.ch;
-}
-
-int bioskey_read()
-{
-    return take_key().scan;
-}
-
-void keyboard_push(int character, int scancode)
-{
-    kb.queue.push_back({character, scancode});
-}
-
-void keyboard_clear()
-{
-    kb.queue.clear();
-    kb.pending_scan = -1;
-}
-
-void keyboard_use_queue_only(bool on)
-{
-    kb.queue_only = on;
-}
-
-void keyboard_use_input(int fd)
-{
-    kb.fd = fd;
-    kb.fd_checked = false;
-    kb.at_end = false;
-    kb.bytes.clear();
-    kb.queue_only = false;
-}
-
-// ---- time and exit ----
-
-void delay(unsigned ms)
-{
-    wait_ms(ms);
-}
-
-void sleep_seconds(unsigned seconds)
-{
-    wait_ms(static_cast<uint64_t>(seconds) * 1000u);
-}
-
-void exit_program(int code)
-{
-    finish_output();
-    terminal_restore();
-    if (presenter() != nullptr) {
-        presenter()->shutdown();
-    }
-    std::fflush(nullptr);
-    std::exit(code);
 }
 
 } // namespace klarven

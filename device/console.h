@@ -1,4 +1,5 @@
-// The text console, keyboard and timer: the conio-style operations the program calls.
+// The text console: the conio-style output operations the program calls. The keys are in
+// device/keyboard.h, the waits and the exit in device/waits.h.
 //
 // Output goes to one of four places. On a terminal: colours as ANSI colour codes, cursor
 // operations as terminal sequences, code page 437 bytes as their Unicode characters and control
@@ -22,8 +23,9 @@ namespace klarven {
 
 enum class ConsoleMode { Terminal, Plain, Memory, Discard };
 
-// Chooses the output: Terminal when standard output is a terminal, Plain otherwise. Called by
-// the driver at start; tests call console_init(ConsoleMode::Memory).
+// Chooses the output: Terminal when standard output is a terminal, Plain otherwise, and starts
+// the terminal (raw keys, restored on every way out). Called by the program at start; tests
+// call console_init(ConsoleMode::Memory), which touches no terminal.
 void console_init();
 void console_init(ConsoleMode mode);
 ConsoleMode console_mode();
@@ -85,35 +87,5 @@ ConsoleCapture& console_capture();
 void console_set_output(std::string* sink);
 // Writes buffered console output to standard output now.
 void console_flush();
-
-// ---- keyboard ----
-// In graphics mode keys come from the window; otherwise from the terminal (non-echoing, not
-// line by line, restored on every way out). When standard input is not a terminal its bytes
-// are the keys, and at its end getch() returns Esc (27) while kbhit() reports no key.
-
-int kbhit();            // non-zero when a key is waiting; it stays waiting
-int getch();            // waits for a key: its character code; 0 first for a key without one
-int bioskey_read();     // waits for a key and removes it: its PC scan code
-
-// Puts a key into the queue: character code and PC scan code (tests, the window).
-void keyboard_push(int character, int scancode);
-void keyboard_clear();
-// Keys come only from the queue (tests): no terminal or standard input is read.
-void keyboard_use_queue_only(bool on);
-// Keys come from the file descriptor `fd` (standard input by default; tests use a pipe). Its
-// end is forgotten, so a new descriptor is read from the start; queue-only mode is switched off.
-void keyboard_use_input(int fd);
-
-// The PC scan code of the key that types character `ch` on a US keyboard (letters alike with
-// and without Shift, Ctrl and a letter as the letter), or 0 when no key types it.
-int pc_scan_code(int ch);
-
-// ---- time and exit ----
-
-void delay(unsigned ms);            // keeps the window alive while waiting
-void sleep_seconds(unsigned seconds);
-
-// Ends the program with `code`: restores the terminal, closes the window, flushes streams.
-[[noreturn]] void exit_program(int code);
 
 } // namespace klarven

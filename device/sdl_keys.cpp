@@ -5,7 +5,7 @@
 // without a character (arrows, function keys) give character 0.
 #include "device/private/sdl_keys.h"
 
-#include "device/console.h"
+#include "device/keyboard.h"
 
 #include <SDL.h>
 

@@ -9,8 +9,8 @@
 // file to the next does not flicker, and shutdown() at program end destroys it.
 #include "device/presenter.h"
 
-#include "device/console.h"
 #include "device/graphics.h"
+#include "device/keyboard.h"
 #include "device/private/sdl_keys.h"
 
 #include <SDL.h>

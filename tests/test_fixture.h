@@ -10,6 +10,7 @@
 #include "decode/listing.h"
 #include "device/console.h"
 #include "device/graphics.h"
+#include "device/keyboard.h"
 #include "device/presenter.h"
 #include "render/draw_state.h"
 #include "state/driver_state.h"

@@ -1,0 +1,69 @@
+// Waits and the way out. A wait keeps the window alive (its events are taken while waiting);
+// the exit puts the console, the terminal and the window back first.
+#include "device/waits.h"
+
+#include "device/console.h"
+#include "device/presenter.h"
+#include "device/private/console_io.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+namespace klarven {
+
+namespace {
+
+uint64_t now_ms()
+{
+    struct timespec ts {};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
+}
+
+void wait_ms(uint64_t ms)
+{
+    console_flush();
+    uint64_t deadline = now_ms() + ms;
+    for (;;) {
+        uint64_t now = now_ms();
+        if (now >= deadline) {
+            return;
+        }
+        uint64_t left = deadline - now;
+        if (keys_from_window()) {
+            presenter()->wait_event(static_cast<unsigned>(left));
+        } else {
+            struct timespec ts {};
+            ts.tv_sec = static_cast<time_t>(left / 1000);
+            ts.tv_nsec = static_cast<long>((left % 1000) * 1000000);
+            nanosleep(&ts, nullptr);   // an interrupted sleep goes round again
+        }
+    }
+}
+
+} // namespace
+
+void delay(unsigned ms)
+{
+    wait_ms(ms);
+}
+
+void sleep_seconds(unsigned seconds)
+{
+    wait_ms(static_cast<uint64_t>(seconds) * 1000u);
+}
+
+void exit_program(int code)
+{
+    console_finish();
+    terminal_restore();
+    if (presenter() != nullptr) {
+        presenter()->shutdown();
+    }
+    std::fflush(nullptr);
+    std::exit(code);
+}
+
+} // namespace klarven
