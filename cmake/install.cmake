@@ -4,47 +4,49 @@ include(GNUInstallDirs)
 
 set(KLARVEN_SUMMARY "view, convert and list RIPscrip screen files")
 
-# The manual page and the completion are made from the README at build time, so a new option
-# in the README's option table reaches both without another edit. The page's date honours
-# SOURCE_DATE_EPOCH, so a package built twice from one commit is the same.
+# The manual page, the completion and the package description are made from the README at build
+# time, so a new option in the README's option table reaches them without another edit. The
+# page's date honours SOURCE_DATE_EPOCH, so a package built twice from one commit is the same.
 string(TIMESTAMP klarven_man_date "%Y-%m-%d" UTC)
 add_executable(klarven_docgen ${CMAKE_SOURCE_DIR}/tools/docgen.cpp)
-set(klarven_man_page ${CMAKE_BINARY_DIR}/klarven.1)
-set(klarven_completion ${CMAKE_BINARY_DIR}/klarven.bash-completion)
+set(klarven_docs_dir ${CMAKE_BINARY_DIR}/docs)
+set(klarven_docs
+    ${klarven_docs_dir}/klarven.1
+    ${klarven_docs_dir}/klarven.bash-completion
+    ${klarven_docs_dir}/description.txt)
 add_custom_command(
-    OUTPUT ${klarven_man_page} ${klarven_completion}
+    OUTPUT ${klarven_docs}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${klarven_docs_dir}
     COMMAND klarven_docgen ${CMAKE_SOURCE_DIR}/README.md ${PROJECT_VERSION} ${klarven_man_date}
-        ${KLARVEN_SUMMARY} ${CMAKE_SOURCE_DIR}/cmake/completion.bash.in
-        ${klarven_man_page} ${klarven_completion}
+        ${KLARVEN_SUMMARY} ${CMAKE_SOURCE_DIR}/cmake/completion.bash.in ${klarven_docs_dir}
     DEPENDS klarven_docgen ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/cmake/completion.bash.in
-    COMMENT "Making the manual page and the bash completion from README.md"
+    COMMENT "Making the manual page, the bash completion and the package description from README.md"
     VERBATIM)
-add_custom_target(klarven_docs ALL DEPENDS ${klarven_man_page} ${klarven_completion})
+add_custom_target(klarven_docs ALL DEPENDS ${klarven_docs})
 
 install(TARGETS klarven RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${klarven_man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${klarven_completion} DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
-    RENAME klarven)
+install(FILES ${klarven_docs_dir}/klarven.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${klarven_docs_dir}/klarven.bash-completion
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME klarven)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/examples/demo.rip DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
-# The Debian package, described by the README's first paragraph. dpkg-shlibdeps finds the packages of the libraries klarven links, so the
-# dependencies follow whatever the build links without a list to keep.
-file(READ ${CMAKE_SOURCE_DIR}/README.md klarven_readme)
-if(NOT klarven_readme MATCHES "^# [^\n]*\n\n(([^\n]+\n)+)")
-    message(FATAL_ERROR "README.md does not start with a title and a paragraph")
-endif()
-string(STRIP "${CMAKE_MATCH_1}" CPACK_PACKAGE_DESCRIPTION)
+# The Debian package. dpkg-shlibdeps finds the packages of the libraries klarven links, so the
+# dependencies follow whatever the build links without a list to keep. The description is read
+# when cpack runs (cmake/cpack-time.cmake), after the build made it.
 set(CPACK_PACKAGE_NAME klarven)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY ${KLARVEN_SUMMARY})
+set(CPACK_KLARVEN_DESCRIPTION_FILE ${klarven_docs_dir}/description.txt)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/cmake/cpack-time.cmake)
 set(KLARVEN_PACKAGE_CONTACT "KLARVEN maintainers <klarven@example.org>" CACHE STRING
     "Maintainer field of the Debian package")
 set(CPACK_PACKAGE_CONTACT ${KLARVEN_PACKAGE_CONTACT})
 set(CPACK_GENERATOR DEB)
-set(CPACK_VERBATIM_VARIABLES ON)   # the description holds quotes
+set(CPACK_VERBATIM_VARIABLES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/deb-staging.cmake)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

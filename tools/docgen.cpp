@@ -1,7 +1,9 @@
-// Makes the manual page and the bash completion script from README.md at build time, so that
-// neither can say something the README does not.
+// Makes the manual page, the bash completion script and the package description from README.md
+// at build time, so that none of them can say something the README does not.
 //
-//   docgen README VERSION DATE SUMMARY COMPLETION_TEMPLATE MAN_OUT COMPLETION_OUT
+//   docgen README VERSION DATE SUMMARY COMPLETION_TEMPLATE OUT_DIR
+//
+// writes OUT_DIR/klarven.1, OUT_DIR/klarven.bash-completion and OUT_DIR/description.txt.
 //
 // The manual page is the README's introduction and its "Usage" section:
 //   - the first code block under "## Usage" is the SYNOPSIS, one form a line;
@@ -15,6 +17,9 @@
 // span in the table's first column names an option, and a word after the option's name is the
 // value it takes ("/d nnn"; a value called dir... completes directories, file... or name...
 // completes file names).
+//
+// The description is the README's first paragraph, in lines of at most 79 characters as Debian
+// package descriptions have them.
 //
 // Markdown understood: headings, paragraphs, fenced code blocks, pipe tables, "-"/"*" and
 // numbered lists, `code`, **bold**, *emphasis*, [links](url) and backslash escapes. A code
@@ -635,15 +640,37 @@ std::string completion(const Readme& r, std::string script)
     return script;
 }
 
+// The README's first paragraph as plain words (code marks dropped), wrapped.
+std::string description(const Readme& r)
+{
+    if (r.intro.empty() || r.intro[0].kind != Kind::Paragraph) {
+        fail("README: no paragraph after the title");
+    }
+    std::string out, line;
+    std::string text = r.intro[0].lines[0];
+    text.erase(std::remove(text.begin(), text.end(), '`'), text.end());
+    std::istringstream words(text);
+    for (std::string w; words >> w;) {
+        if (!line.empty() && line.size() + 1 + w.size() > 79) {
+            out += line + "\n";
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + w;
+    }
+    return out + line + "\n";
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 8) {
-        fail("usage: docgen README VERSION DATE SUMMARY COMPLETION_TEMPLATE MAN_OUT COMPLETION_OUT");
+    if (argc != 7) {
+        fail("usage: docgen README VERSION DATE SUMMARY COMPLETION_TEMPLATE OUT_DIR");
     }
     const Readme readme = split(parse(read_all(argv[1])));
-    write_all(argv[6], man_page(readme, argv[2], argv[3], argv[4]));
-    write_all(argv[7], completion(readme, read_all(argv[5])));
+    const std::string dir = argv[6];
+    write_all(dir + "/klarven.1", man_page(readme, argv[2], argv[3], argv[4]));
+    write_all(dir + "/klarven.bash-completion", completion(readme, read_all(argv[5])));
+    write_all(dir + "/description.txt", description(readme));
     return 0;
 }
