@@ -88,4 +88,37 @@ void BM_CorpusPngExport(benchmark::State& state)
 }
 BENCHMARK(BM_CorpusPngExport)->Unit(benchmark::kMillisecond);
 
+// PNG encoding alone, of the corpus's finished pictures: real frames, not a synthetic one.
+void BM_EncodeCorpusFrames(benchmark::State& state)
+{
+    const std::vector<Bytes> files = corpus();
+    harness::reset_all_state();
+    harness::quiet_console();
+    std::vector<Framebuffer> frames;
+    for (const Bytes& f : files) {
+        harness::reset_all_state();
+        harness::draw_screen(f.data(), f.size(), "SCREEN.RIP", false);
+        console_capture().clear();
+        frames.push_back(framebuffer());
+    }
+    std::vector<uint8_t> png;
+    std::string error;
+    size_t png_bytes = 0;
+    for (auto _ : state) {
+        for (const Framebuffer& frame : frames) {
+            framebuffer() = frame;
+            if (!encode_png(png, error)) {
+                state.SkipWithError(error.c_str());
+                return;
+            }
+            png_bytes += png.size();
+        }
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * frames.size()));
+    state.counters["png_bytes_per_file"] =
+        state.iterations() ? static_cast<double>(png_bytes) / (state.iterations() * frames.size())
+                           : 0;
+}
+BENCHMARK(BM_EncodeCorpusFrames)->Unit(benchmark::kMillisecond);
+
 } // namespace

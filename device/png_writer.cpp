@@ -1,7 +1,11 @@
 // The framebuffer as a 4-bit indexed PNG with the current palette.
+//
+// The file is put together here chunk by chunk; libdeflate compresses the picture data in one
+// call, which costs well under half of what a streaming zlib encoder takes for the same frame
+// and gives slightly smaller files.
 #include "device/png_writer.h"
 
-#include <png.h>
+#include <libdeflate.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -13,91 +17,120 @@ namespace klarven {
 
 namespace {
 
-struct Sink {
-    std::vector<uint8_t>* out;
-};
+constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+constexpr const char kSoftwareKey[] = "Software";
+// Level 6 gives files no larger than zlib's default level at about 60 % of its time on real
+// pictures; levels 8 and up take three times as long and more for 7-10 % smaller files.
+constexpr int kCompressionLevel = 6;
+// Every row is its filter byte (0: none; indexed pictures compress best unfiltered) and 320
+// bytes of two pixels each, high nibble first.
+constexpr size_t kRowBytes = 1 + kScreenWidth / 2;
+constexpr size_t kRawBytes = kRowBytes * kScreenHeight;
 
-void write_to_vector(png_structp png, png_bytep data, png_size_t length)
+void put32(std::vector<uint8_t>& out, uint32_t v)
 {
-    auto* sink = static_cast<Sink*>(png_get_io_ptr(png));
-    sink->out->insert(sink->out->end(), data, data + length);
+    const uint8_t b[4] = {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
+    out.insert(out.end(), b, b + 4);
 }
 
-void flush_nothing(png_structp) {}
-
-// libpng reports errors by longjmp; the message is kept for the caller.
-void on_error(png_structp png, png_const_charp message)
+uint32_t get32(const uint8_t* b)
 {
-    auto* error = static_cast<std::string*>(png_get_error_ptr(png));
-    *error      = message;
-    png_longjmp(png, 1);
+    return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
 }
 
-void on_warning(png_structp, png_const_charp) {}
+// Appends a chunk: length, type, data, and the CRC of type and data.
+void put_chunk(std::vector<uint8_t>& out, const char type[4], const uint8_t* data, size_t size)
+{
+    put32(out, uint32_t(size));
+    const size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data, data + size);
+    put32(out, uint32_t(libdeflate_crc32(0, out.data() + start, size + 4)));
+}
+
+// One compressor for the run, made on first use: making one costs more than a frame.
+libdeflate_compressor* compressor()
+{
+    struct Owner {
+        libdeflate_compressor* c = libdeflate_alloc_compressor(kCompressionLevel);
+        ~Owner() { libdeflate_free_compressor(c); }
+    };
+    static Owner owner;
+    return owner.c;
+}
 
 bool encode(std::vector<uint8_t>& out, std::string& error, bool aspect_4_3)
 {
     out.clear();
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, on_error, on_warning);
-    if (png == nullptr) {
-        error = "cannot create the PNG writer";
-        return false;
-    }
-    png_infop info = png_create_info_struct(png);
-    if (info == nullptr) {
-        png_destroy_write_struct(&png, nullptr);
-        error = "cannot create the PNG writer";
+    libdeflate_compressor* zlib = compressor();
+    if (zlib == nullptr) {
+        error = "no memory for the PNG compressor";
         return false;
     }
     const Framebuffer& fb = framebuffer();
-    // Packed rows, two pixels a byte, high nibble first; prepared before the jump point.
-    static uint8_t rows[kScreenHeight][kScreenWidth / 2];
-    png_bytep row_pointers[kScreenHeight];
+    static uint8_t raw[kRawBytes];
+    uint8_t* row = raw;
     for (int y = 0; y < kScreenHeight; ++y) {
         const uint8_t* src = fb.pixels[y];
-        for (int x = 0; x < kScreenWidth / 2; ++x) {
-            rows[y][x] = uint8_t(((src[2 * x] & 15) << 4) | (src[2 * x + 1] & 15));
+        *row++ = 0;
+        for (int x = 0; x < kScreenWidth; x += 2) {
+            *row++ = uint8_t(((src[x] & 15) << 4) | (src[x + 1] & 15));
         }
-        row_pointers[y] = rows[y];
     }
-    png_color palette[16];
+
+    out.assign(kSignature, kSignature + sizeof kSignature);
+
+    uint8_t header[13] = {};
+    header[2] = kScreenWidth >> 8;
+    header[3] = kScreenWidth & 0xFF;
+    header[6] = kScreenHeight >> 8;
+    header[7] = kScreenHeight & 0xFF;
+    header[8] = 4;   // bits per pixel
+    header[9] = 3;   // indexed colour; compression, filter and interlace methods stay 0
+    put_chunk(out, "IHDR", header, sizeof header);
+
+    uint8_t palette[16 * 3];
     for (int i = 0; i < 16; ++i) {
-        const Rgb c = ega_to_rgb(fb.palette[i]);
-        palette[i]  = {c.r, c.g, c.b};
+        const Rgb c         = ega_to_rgb(fb.palette[i]);
+        palette[3 * i]      = c.r;
+        palette[3 * i + 1]  = c.g;
+        palette[3 * i + 2]  = c.b;
     }
-    Sink sink{&out};
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        out.clear();
-        return false;
-    }
-    png_set_write_fn(png, &sink, write_to_vector, flush_nothing);
-    png_set_IHDR(png, info, kScreenWidth, kScreenHeight, 4, PNG_COLOR_TYPE_PALETTE,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_PLTE(png, info, palette, 16);
+    put_chunk(out, "PLTE", palette, sizeof palette);
+
     if (aspect_4_3) {
         // 640 x 350 shown at 4:3: a pixel is 48/35 times as tall as it is wide.
-        png_set_pHYs(png, info, 48, 35, PNG_RESOLUTION_UNKNOWN);
+        uint8_t phys[9] = {0, 0, 0, 48, 0, 0, 0, 35, 0};
+        put_chunk(out, "pHYs", phys, sizeof phys);
     }
-    // Indexed pictures compress best without row filters; a middle level keeps it quick.
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-    png_set_compression_level(png, 6);
-    png_set_rows(png, info, row_pointers);
-    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
-    png_destroy_write_struct(&png, &info);
+
+    // Keyword, NUL, text: marks the file as one this program wrote.
+    const std::string text = std::string(kSoftwareKey, sizeof kSoftwareKey) + png_software();
+    put_chunk(out, "tEXt", reinterpret_cast<const uint8_t*>(text.data()), text.size());
+
+    static std::vector<uint8_t> packed;
+    packed.resize(libdeflate_zlib_compress_bound(zlib, kRawBytes));
+    const size_t size = libdeflate_zlib_compress(zlib, raw, kRawBytes, packed.data(), packed.size());
+    if (size == 0) {
+        out.clear();
+        error = "cannot compress the picture";
+        return false;
+    }
+    put_chunk(out, "IDAT", packed.data(), size);
+    put_chunk(out, "IEND", nullptr, 0);
     return true;
 }
 
 } // namespace
 
+std::string png_software()
+{
+    return "KLARVEN " KLARVEN_VERSION;
+}
+
 bool encode_png(std::vector<uint8_t>& out, std::string& error, bool aspect_4_3)
 {
     return encode(out, error, aspect_4_3);
-}
-
-bool encode_png(std::vector<uint8_t>& out, std::string& error)
-{
-    return encode(out, error, false);
 }
 
 bool write_png(const char* path, std::string& error, bool aspect_4_3)
@@ -120,54 +153,45 @@ bool write_png(const char* path, std::string& error, bool aspect_4_3)
     return true;
 }
 
-bool write_png(const char* path, std::string& error)
+std::string read_png_software(const char* path)
 {
-    return write_png(path, error, false);
-}
-
-bool read_png_indexes(const char* path, std::vector<uint8_t>& indexes, std::string& error)
-{
-    indexes.clear();
     std::FILE* f = std::fopen(path, "rb");
     if (f == nullptr) {
-        error = std::string(path) + ": " + std::strerror(errno);
-        return false;
+        return "";
     }
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &error, on_error, on_warning);
-    png_infop info  = png != nullptr ? png_create_info_struct(png) : nullptr;
-    if (info == nullptr) {
-        png_destroy_read_struct(&png, nullptr, nullptr);
-        std::fclose(f);
-        error = "cannot create the PNG reader";
-        return false;
+    const std::string key(kSoftwareKey, sizeof kSoftwareKey);   // with its NUL
+    std::string found;
+    uint8_t head[8];
+    bool png = std::fread(head, 1, 8, f) == 8 && std::memcmp(head, kSignature, 8) == 0;
+    // The marker is written before the picture data; a few dozen chunks is more than any file
+    // of ours has before it.
+    for (int chunks = 0; png && found.empty() && chunks < 64; ++chunks) {
+        if (std::fread(head, 1, 8, f) != 8) {
+            break;
+        }
+        const uint32_t size = get32(head);
+        const char* type    = reinterpret_cast<const char*>(head + 4);
+        if (std::memcmp(type, "IDAT", 4) == 0 || std::memcmp(type, "IEND", 4) == 0) {
+            break;
+        }
+        if (std::memcmp(type, "tEXt", 4) != 0 || size < key.size() || size > 1024) {
+            png = std::fseek(f, long(size) + 4, SEEK_CUR) == 0;
+            continue;
+        }
+        // Type, data and CRC, so the CRC can be checked over the first two.
+        uint8_t chunk[4 + 1024 + 4];
+        std::memcpy(chunk, type, 4);
+        if (std::fread(chunk + 4, 1, size + 4, f) != size + 4) {
+            break;
+        }
+        const char* data = reinterpret_cast<const char*>(chunk + 4);
+        if (libdeflate_crc32(0, chunk, size + 4) == get32(chunk + 4 + size) &&
+            key.compare(0, key.size(), data, key.size()) == 0) {
+            found.assign(data + key.size(), size - key.size());
+        }
     }
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        std::fclose(f);
-        indexes.clear();
-        return false;
-    }
-    png_init_io(png, f);
-    png_read_info(png, info);
-    if (png_get_image_width(png, info) != kScreenWidth ||
-        png_get_image_height(png, info) != kScreenHeight ||
-        png_get_color_type(png, info) != PNG_COLOR_TYPE_PALETTE ||
-        png_get_bit_depth(png, info) > 4) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        std::fclose(f);
-        error = std::string(path) + ": not a 640 x 350 picture of 16 indexed colours";
-        return false;
-    }
-    png_set_packing(png);   // one index per byte
-    png_read_update_info(png, info);
-    indexes.resize(size_t(kScreenWidth) * kScreenHeight);
-    for (int y = 0; y < kScreenHeight; ++y) {
-        png_read_row(png, &indexes[size_t(y) * kScreenWidth], nullptr);
-    }
-    png_read_end(png, nullptr);
-    png_destroy_read_struct(&png, &info, nullptr);
     std::fclose(f);
-    return true;
+    return found;
 }
 
 } // namespace klarven

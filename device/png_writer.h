@@ -1,4 +1,5 @@
 // Writes the framebuffer as a 640 x 350, 4-bit indexed PNG with its current 16-colour palette.
+// Every file carries a "Software" text chunk naming this program and its version.
 #pragma once
 
 #include <cstdint>
@@ -7,16 +8,16 @@
 
 namespace klarven {
 
-// False, with `error` set, when the file cannot be written.
-bool write_png(const char* path, std::string& error);
+// False, with `error` set, when the file cannot be written. `aspect_4_3` adds a pHYs chunk that
+// asks viewers to show the picture at 4:3, as the screen was.
+bool write_png(const char* path, std::string& error, bool aspect_4_3 = false);
 // The same PNG into memory (tests, benchmarks).
-bool encode_png(std::vector<uint8_t>& out, std::string& error);
-// The same with a pHYs chunk that asks viewers to show the picture at 4:3, as the screen was.
-bool write_png(const char* path, std::string& error, bool aspect_4_3);
-bool encode_png(std::vector<uint8_t>& out, std::string& error, bool aspect_4_3);
+bool encode_png(std::vector<uint8_t>& out, std::string& error, bool aspect_4_3 = false);
 
-// Reads a 640 x 350 indexed PNG with at most 16 colours (the golden pictures of the tests) into
-// colour indexes, row by row. False, with `error` set, for any other file.
-bool read_png_indexes(const char* path, std::vector<uint8_t>& indexes, std::string& error);
+// The text of the "Software" chunk of every PNG written: "KLARVEN <version>".
+std::string png_software();
+// The text of the "Software" chunk of the PNG file at `path`, or "" when it has none or is no
+// PNG (only the chunks before the picture data are read).
+std::string read_png_software(const char* path);
 
 } // namespace klarven

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "device/png_writer.h"
+#include "tests/png_read.h"
 
 namespace klarven::test {
 namespace {
@@ -22,8 +23,9 @@ protected:
             ASSERT_TRUE(write_png(golden.c_str(), error)) << error;
             return;
         }
-        std::vector<uint8_t> expected;
-        ASSERT_TRUE(read_png_indexes(golden.c_str(), expected, error)) << error;
+        PngPicture picture;
+        ASSERT_TRUE(read_png_file(golden, picture, error)) << error;
+        const std::vector<uint8_t>& expected = picture.indexes;
         const Framebuffer& fb = framebuffer();
         size_t differ = 0, first = 0;
         for (size_t i = 0; i < expected.size(); ++i) {

@@ -11,6 +11,8 @@
 
 #include "device/png_writer.h"
 #include "device/private/overlay.h"
+#include "state/version.h"
+#include "tests/png_read.h"
 
 namespace klarven::test {
 namespace {
@@ -877,18 +879,71 @@ TEST_F(DeviceTest, PngRoundTrip)
         bar(i * 40, 0, i * 40 + 39, 349);
     }
     putpixel(1, 1, 14);
+    putpixel(639, 349, 3);
+    setpalette(2, 0x3F);   // the palette as it stands is written, not the default one
     std::vector<uint8_t> png;
     std::string error;
     ASSERT_TRUE(encode_png(png, error, true)) << error;
-    ASSERT_GT(png.size(), 8u);
-    EXPECT_EQ(png[1], 'P');
+    PngPicture picture;
+    ASSERT_TRUE(decode_png(png, picture, error)) << error;
+    EXPECT_EQ(picture.indexes, snapshot());
+    ASSERT_EQ(picture.palette.size(), 16u);
+    for (int i = 0; i < 16; ++i) {
+        const Rgb want = ega_to_rgb(getpalette_entry(i));
+        EXPECT_EQ(picture.palette[i].r, want.r) << i;
+        EXPECT_EQ(picture.palette[i].g, want.g) << i;
+        EXPECT_EQ(picture.palette[i].b, want.b) << i;
+    }
+    EXPECT_EQ(picture.pixel_width, 48u);
+    EXPECT_EQ(picture.pixel_height, 35u);
+    EXPECT_EQ(picture.texts["Software"], "KLARVEN " + std::string(ver));
+
+    // To a file: the same picture, without the pixel shape unless asked for.
     const std::string path = ::testing::TempDir() + "klarven_png_round_trip.png";
     ASSERT_TRUE(write_png(path.c_str(), error)) << error;
-    std::vector<uint8_t> back;
-    ASSERT_TRUE(read_png_indexes(path.c_str(), back, error)) << error;
-    EXPECT_EQ(back, snapshot());
+    ASSERT_TRUE(read_png_file(path, picture, error)) << error;
+    EXPECT_EQ(picture.indexes, snapshot());
+    EXPECT_EQ(picture.pixel_width, 0u);
+    EXPECT_EQ(read_png_software(path.c_str()), png_software());
     EXPECT_FALSE(write_png("/nonexistent-dir/x.png", error));
     EXPECT_FALSE(error.empty());
+}
+
+// The marker is found only in a PNG whose Software chunk is intact.
+TEST_F(DeviceTest, PngSoftwareMarker)
+{
+    std::vector<uint8_t> png;
+    std::string error;
+    ASSERT_TRUE(encode_png(png, error)) << error;
+    const std::string path = ::testing::TempDir() + "klarven_png_marker.png";
+    const auto store = [&](const std::vector<uint8_t>& bytes) {
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    };
+    std::string text(png.begin(), png.end());
+    const size_t at = text.find("KLARVEN");
+    ASSERT_NE(at, std::string::npos);
+
+    std::vector<uint8_t> changed = png;   // one letter of the text changed: the CRC fails
+    changed[at] = 'X';
+    std::vector<uint8_t> cut(png.begin(), png.begin() + long(at));   // ends inside the chunk
+    const std::vector<uint8_t> not_png(png.begin() + 1, png.end());
+    const struct {
+        const char* what;
+        const std::vector<uint8_t>* bytes;
+        std::string expected;
+    } cases[] = {
+        {"as written", &png, png_software()},
+        {"damaged text", &changed, ""},
+        {"cut short", &cut, ""},
+        {"no signature", &not_png, ""},
+    };
+    for (const auto& c : cases) {
+        store(*c.bytes);
+        EXPECT_EQ(read_png_software(path.c_str()), c.expected) << c.what;
+    }
+    EXPECT_EQ(read_png_software("/nonexistent-dir/x.png"), "");
 }
 
 } // namespace
