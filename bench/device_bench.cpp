@@ -1,6 +1,7 @@
 // The graphics device: fills, flood fill, lines, circles, text, image blocks and PNG encoding.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -42,6 +43,27 @@ void BM_BarPatternFullScreen(benchmark::State& state)
     }
 }
 BENCHMARK(BM_BarPatternFullScreen)->Arg(6)->Arg(10);
+
+// A star of `range` points over most of the screen, as large polygon art draws them.
+void BM_FillPolyStar(benchmark::State& state)
+{
+    open_device();
+    const int n = int(state.range(0));
+    std::vector<int16_t> pts;
+    for (int i = 0; i < n; ++i) {
+        const double a = 6.283185307179586 * i / n;
+        const double r = i % 2 ? 60 : 170;
+        pts.push_back(int16_t(320 + 1.8 * r * std::cos(a)));
+        pts.push_back(int16_t(175 + r * std::sin(a)));
+    }
+    setfillstyle(1, 4);
+    setcolor(0);   // the fill alone
+    for (auto _ : state) {
+        fillpoly(n, pts.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_FillPolyStar)->Arg(10)->Arg(200);
 
 void BM_FloodFillFullScreen(benchmark::State& state)
 {

@@ -103,43 +103,107 @@ void bar(int left, int top, int right, int bottom)
 }
 
 // Scan-line fill of a closed polygon (viewport coordinates), even-odd rule. An edge crosses row
-// y when y0 <= y < y1, so horizontal edges and the lowest row get no fill of their own.
+// y when y0 <= y < y1, so horizontal edges and the lowest row get no fill of their own. Its
+// crossing is x0 + (y - y0) * (x1 - x0) / (y1 - y0), rounded toward zero.
+//
+// The edges are sorted by their top row and taken into an active list when the scan reaches
+// it, and dropped after their last row, so each row looks only at the edges that cross it.
+// An active edge steps its crossing from row to row by whole and remainder parts, which gives
+// the rounded quotient exactly; the list stays ordered by crossing, so a row's sort finds it
+// nearly sorted already.
+namespace {
+
+struct PolygonEdge {
+    long long y0, y1;         // y0 < y1
+    long long x0, dy;         // dy = y1 - y0
+    long long step, rest;     // |x1 - x0| = step * dy + rest
+    long long whole, part;    // (y - y0) * |x1 - x0| = whole * dy + part, for the current row
+    int sign;                 // of x1 - x0
+    long long x() const { return x0 + sign * whole; }
+    // Puts the edge on row y.
+    void start(long long y)
+    {
+        const long long num = (y - y0) * (step * dy + rest);
+        whole = num / dy;
+        part  = num % dy;
+    }
+    void advance()
+    {
+        whole += step;
+        part += rest;
+        if (part >= dy) {
+            part -= dy;
+            ++whole;
+        }
+    }
+};
+
+} // namespace
+
 void fill_polygon(int npoints, const long long* xs, const long long* ys)
 {
     if (npoints < 2) {
         return;
     }
     const ClipRect c = clip_rect();
-    long long ymin = ys[0], ymax = ys[0];
-    for (int i = 1; i < npoints; ++i) {
-        ymin = std::min(ymin, ys[i]);
-        ymax = std::max(ymax, ys[i]);
-    }
     // Only the rows that can be seen are scanned.
-    ymin = std::max<long long>(ymin, (long long)c.top - gfx.view.top);
-    ymax = std::min<long long>(ymax, (long long)c.bottom - gfx.view.top);
-    std::vector<long long> cross;
-    cross.reserve(size_t(npoints));
-    for (long long y = ymin; y <= ymax; ++y) {
-        cross.clear();
-        for (int i = 0; i < npoints; ++i) {
-            const int j = (i + 1) % npoints;
-            long long x0 = xs[i], y0 = ys[i], x1 = xs[j], y1 = ys[j];
-            if (y0 == y1) {
-                continue;
+    const long long top    = (long long)c.top - gfx.view.top;
+    const long long bottom = (long long)c.bottom - gfx.view.top;
+    // Kept between fills, so a run of polygons allocates once.
+    static std::vector<PolygonEdge> edges;
+    static std::vector<PolygonEdge*> active;
+    edges.clear();
+    for (int i = 0; i < npoints; ++i) {
+        const int j = (i + 1) % npoints;
+        long long x0 = xs[i], y0 = ys[i], x1 = xs[j], y1 = ys[j];
+        if (y0 > y1) {
+            std::swap(x0, x1);
+            std::swap(y0, y1);
+        }
+        if (y0 == y1 || y1 <= top || y0 > bottom) {
+            continue;
+        }
+        const long long dy = y1 - y0, dx = x1 > x0 ? x1 - x0 : x0 - x1;
+        edges.push_back({y0, y1, x0, dy, dx / dy, dx % dy, 0, 0, x1 < x0 ? -1 : 1});
+    }
+    std::sort(edges.begin(), edges.end(),
+              [](const PolygonEdge& a, const PolygonEdge& b) { return a.y0 < b.y0; });
+    active.clear();
+    size_t next = 0;
+    for (long long y = top; y <= bottom; ++y) {
+        if (active.empty()) {
+            if (next == edges.size()) {
+                break;
             }
-            if (y0 > y1) {
-                std::swap(x0, x1);
-                std::swap(y0, y1);
+            y = std::max(y, edges[next].y0);   // no row above the next edge has a crossing
+        }
+        for (; next < edges.size() && edges[next].y0 <= y; ++next) {
+            edges[next].start(y);
+            active.push_back(&edges[next]);
+        }
+        // Insertion sort by crossing: new edges are at the end, the rest mostly in order.
+        for (size_t k = 1; k < active.size(); ++k) {
+            PolygonEdge* e = active[k];
+            const long long x = e->x();
+            size_t m = k;
+            for (; m > 0 && active[m - 1]->x() > x; --m) {
+                active[m] = active[m - 1];
             }
-            if (y >= y0 && y < y1) {
-                cross.push_back(x0 + (y - y0) * (x1 - x0) / (y1 - y0));
+            active[m] = e;
+        }
+        for (size_t k = 0; k + 1 < active.size(); k += 2) {
+            fill_span(c, y + gfx.view.top, active[k]->x() + gfx.view.left,
+                      active[k + 1]->x() + gfx.view.left);
+        }
+        // On to the next row: edges whose last row this was leave the list, in order.
+        size_t kept = 0;
+        for (PolygonEdge* e : active) {
+            if (e->y1 > y + 1) {
+                e->advance();
+                active[kept++] = e;
             }
         }
-        std::sort(cross.begin(), cross.end());
-        for (size_t k = 0; k + 1 < cross.size(); k += 2) {
-            fill_span(c, y + gfx.view.top, cross[k] + gfx.view.left, cross[k + 1] + gfx.view.left);
-        }
+        active.resize(kept);
     }
 }
 

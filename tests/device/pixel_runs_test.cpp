@@ -1,8 +1,9 @@
-// Flood fills and image blocks on busy random scenes, where the runs, stretches and groups of
-// eight pixels start and end at every column: each result is checked pixel by pixel against
-// a plain one-pixel-at-a-time working of the same rules.
+// Flood fills, polygon fills and image blocks on busy random scenes, where the runs, stretches
+// and groups of eight pixels start and end at every column: each result is checked pixel by
+// pixel against a plain one-pixel-at-a-time working of the same rules.
 #include "tests/test_fixture.h"
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -144,6 +145,74 @@ TEST_F(GraphicsTest, FloodFillMatchesThePixelByPixelRules)
         reference_fill(expected, x, y, border);
         floodfill(x, y, border);
         ASSERT_EQ(snapshot(), expected) << "scene " << scene << " seed " << x << "," << y;
+    }
+}
+
+// The polygon fill's rules, one pixel at a time: every screen row tests every edge for a
+// crossing (an edge crosses row y when y0 <= y < y1, at x0 + (y - y0) * (x1 - x0) / (y1 - y0)
+// rounded toward zero), and the sorted crossings pair off into spans painted with the pattern.
+void reference_polygon(Screen& px, const std::vector<int16_t>& pts)
+{
+    const viewporttype v = gfx.view;
+    const int left = v.clip ? v.left : 0, right = v.clip ? v.right : kScreenWidth - 1;
+    const int top = v.clip ? v.top : 0, bottom = v.clip ? v.bottom : kScreenHeight - 1;
+    const uint8_t* rows = fill_rows();
+    const uint8_t color = uint8_t(gfx.fill_color & 15);
+    const size_t n      = pts.size() / 2;
+    for (int sy = top; sy <= bottom; ++sy) {
+        const long long y = sy - v.top;
+        std::vector<long long> cross;
+        for (size_t i = 0; i < n; ++i) {
+            const size_t j = (i + 1) % n;
+            long long x0 = pts[2 * i], y0 = pts[2 * i + 1], x1 = pts[2 * j], y1 = pts[2 * j + 1];
+            if (y0 > y1) {
+                std::swap(x0, x1);
+                std::swap(y0, y1);
+            }
+            if (y0 != y1 && y >= y0 && y < y1) {
+                cross.push_back(x0 + (y - y0) * (x1 - x0) / (y1 - y0));
+            }
+        }
+        std::sort(cross.begin(), cross.end());
+        for (size_t k = 0; k + 1 < cross.size(); k += 2) {
+            for (long long x = cross[k] + v.left; x <= cross[k + 1] + v.left; ++x) {
+                if (x >= left && x <= right) {
+                    const bool on = (rows[sy & 7] >> (7 - (x & 7))) & 1;
+                    px[size_t(sy) * kScreenWidth + size_t(x)] = on ? color : 0;
+                }
+            }
+        }
+    }
+}
+
+// Polygons of 2 to 60 points, convex, star-shaped and self-crossing, inside the screen and far
+// beyond it, with horizontal edges and repeated points, in viewports with and without clipping.
+TEST_F(GraphicsTest, PolygonFillMatchesThePixelByPixelRules)
+{
+    std::mt19937 rng(4321);
+    auto any = [&](int n) { return int(rng() % unsigned(n)); };
+    for (int round = 0; round < 400; ++round) {
+        draw_scene(rng);
+        if (any(3) == 0) {
+            const int l = any(600), t = any(300);
+            setviewport(l, t, l + any(640 - l), t + any(350 - t), any(2));
+        } else {
+            setviewport(0, 0, 639, 349, 1);
+        }
+        setfillstyle(any(12), any(16));
+        setcolor(0);   // no outline: the fill alone is compared
+        const int n    = 2 + any(any(4) == 0 ? 59 : 8);
+        const int span = any(4) == 0 ? 3000 : 700;   // now and then mostly off the screen
+        std::vector<int16_t> pts;
+        for (int i = 0; i < n; ++i) {
+            const bool repeat = i > 0 && any(8) == 0;   // the last point's x or y again
+            pts.push_back(int16_t(repeat && any(2) ? pts[pts.size() - 2] : any(span) - span / 4));
+            pts.push_back(int16_t(repeat ? pts[pts.size() - 2] : any(span / 2) - span / 8));
+        }
+        Screen expected = snapshot();
+        reference_polygon(expected, pts);
+        fillpoly(n, pts.data());
+        ASSERT_EQ(snapshot(), expected) << "round " << round << " with " << n << " points";
     }
 }
 
