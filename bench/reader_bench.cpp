@@ -1,10 +1,13 @@
 // Throughput of the command reader over the whole corpus: every file is loaded into memory
-// once, then each iteration splits all of them into commands.
+// once, then each iteration splits all of them into commands. The second benchmark reads a
+// large file as the program does, through the input's window, from the page cache.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <fstream>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -29,11 +32,9 @@ std::vector<std::vector<uint8_t>> load_corpus()
     }
     std::sort(paths.begin(), paths.end());
     std::vector<std::vector<uint8_t>> files;
-    klarven::InputStream in;
     for (const std::string& path : paths) {
-        if (in.open(path.c_str())) {
-            files.push_back(in.bytes());
-        }
+        std::ifstream in(path, std::ios::binary);
+        files.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     return files;
 }
@@ -73,5 +74,35 @@ void BM_GetCommandCorpus(benchmark::State& state)
     klarven::ripfile.close();
 }
 BENCHMARK(BM_GetCommandCorpus)->Unit(benchmark::kMillisecond);
+
+// The corpus written 40 times over into one file of some 20 MB, opened and split per iteration.
+void BM_GetCommandLargeFile(benchmark::State& state)
+{
+    static const std::vector<std::vector<uint8_t>> files = load_corpus();
+    if (files.empty()) {
+        state.SkipWithError("no corpus files found");
+        return;
+    }
+    char path[] = "/tmp/klarven-reader-bench-XXXXXX";
+    const int fd = mkstemp(path);
+    size_t bytes = 0;
+    for (int copy = 0; copy < 40; ++copy) {
+        for (const auto& f : files) {
+            bytes += static_cast<size_t>(::write(fd, f.data(), f.size()));
+        }
+    }
+    ::close(fd);
+    for (auto _ : state) {
+        klarven::ripfile.open(path);
+        while (!klarven::ripfile.at_end()) {
+            benchmark::DoNotOptimize(klarven::get_command());
+        }
+    }
+    klarven::ripfile.close();
+    ::unlink(path);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(bytes));
+}
+BENCHMARK(BM_GetCommandLargeFile)->Unit(benchmark::kMillisecond);
 
 } // namespace

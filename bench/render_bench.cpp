@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -42,13 +43,11 @@ std::vector<CorpusFile> load_corpus()
     }
     std::sort(paths.begin(), paths.end());
     std::vector<CorpusFile> files;
-    klarven::InputStream in;
     for (const auto& path : paths) {
-        if (in.open(path.c_str())) {
-            files.push_back({path.parent_path().string(), in.bytes()});
-        }
+        std::ifstream in(path, std::ios::binary);
+        files.push_back({path.parent_path().string(),
+                         {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()}});
     }
-    in.close();
     return files;
 }
 

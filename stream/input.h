@@ -1,11 +1,19 @@
-// The input stream `ripfile`: a screen file held whole in memory and read one byte at a time.
-// The readers give back the last one or two bytes they read; the end of the input is not a
-// byte and is never given back. Opened and closed by the driver (app/).
+// The input stream `ripfile`: a screen file read one byte at a time through a window of
+// bounded size, so memory stays the same whatever the file's size. The readers give back the
+// last one or two bytes they read; the end of the input is not a byte and is never given back.
+// Opened and closed by the driver (app/).
+//
+// The window holds the bytes from a little before the read position to as far as was read.
+// When the position reaches the window's end, fill() moves the last few bytes to the front
+// (they are what a give-back returns to) and reads more behind them. Reads use read(2), so a
+// file that shrinks while it is read simply ends sooner.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+
+#include "stream/sauce.h"
 
 namespace klarven {
 
@@ -13,8 +21,16 @@ constexpr int kEof = -1;
 
 class InputStream {
 public:
-    // Reads the whole file. False (and the stream closed) when it is not a readable regular file.
+    InputStream() = default;
+    InputStream(InputStream&& other) noexcept { *this = static_cast<InputStream&&>(other); }
+    InputStream& operator=(InputStream&& other) noexcept;
+    ~InputStream() { close(); }
+
+    // A regular file. False (and the stream closed) when it is not a readable regular file.
     bool open(const char* path);
+    // An open descriptor of any kind that can be read (standard input: a pipe too). The
+    // stream reads from it and closes it at close().
+    bool open_fd(int fd);
     // Takes a copy of the bytes (tests, fuzzers, benchmarks).
     void open_memory(const uint8_t* data, size_t size);
     void close();
@@ -23,37 +39,51 @@ public:
     // Next byte 0..255, or kEof at the end (the position stays at the end).
     int getc()
     {
-        if (pos_ >= end_) {
-            return kEof;
+        if (pos_ < end_) {
+            return window_[pos_++];
         }
-        return data_[pos_++];
+        return fill() ? window_[pos_++] : kEof;
     }
     // Moves the read position back by n bytes (1 or 2); never before the start.
     void unget(size_t n = 1) { pos_ = n > pos_ ? 0 : pos_ - n; }
-    bool at_end() const { return pos_ >= end_; }
-    void seek_end() { pos_ = end_; }
+    bool at_end() { return pos_ >= end_ && !fill(); }
+    // Skips the rest of the input: nothing more is read.
+    void seek_end();
+    // Back to the start of a memory stream.
     void rewind() { pos_ = 0; }
-    // Moves the read position to `pos` (at most the end); lets a reader walk bytes() with a
-    // local cursor and hand the position back once.
-    void seek(size_t pos) { pos_ = pos < end_ ? pos : end_; }
 
-    size_t size() const { return end_; }   // the bytes that count as the screen
+    // The window, for a reader that walks it with a local cursor: bytes [0, window_end())
+    // are valid, the read position is position(). seek() hands a position back (at most the
+    // window's end); fill() makes more bytes available behind the window's end, keeping at
+    // least two before the position, and tells whether it did. Both may move the window's
+    // bytes: read window() again after them.
+    const uint8_t* window() const { return window_; }
     size_t position() const { return pos_; }
-    // Ends the stream early, after `size` bytes (used to leave a trailing record unread).
-    void set_size(size_t size)
-    {
-        end_ = size < data_.size() ? size : data_.size();
-        if (pos_ > end_) {
-            pos_ = end_;
-        }
-    }
-    const std::vector<uint8_t>& bytes() const { return data_; }
+    size_t window_end() const { return end_; }
+    void seek(size_t pos) { pos_ = pos < end_ ? pos : end_; }
+    bool fill();
+
+    // Ends the input before a trailing SAUCE record (its comment block and the 1Ah before it
+    // included) and fills `out` when the input has one. For a memory stream or a regular file
+    // the tail is looked at now; for a pipe it can only be seen at the end, so the stream
+    // keeps the last bytes back until then and cuts there, and this returns false.
+    bool cut_sauce(SauceRecord& out);
 
 private:
-    std::vector<uint8_t> data_;
-    size_t pos_ = 0;
-    size_t end_ = 0;
-    bool open_  = false;
+    void read_more();
+
+    std::vector<uint8_t> buffer_;    // the window's storage (a memory stream: its bytes)
+    const uint8_t* window_ = nullptr;
+    size_t pos_    = 0;              // read position in the window
+    size_t end_    = 0;              // bytes of the window that may be read
+    size_t filled_ = 0;              // bytes of the window that hold input
+    uint64_t base_  = 0;             // input offset of the window's first byte
+    uint64_t limit_ = UINT64_MAX;    // input offset where the screen ends
+    int fd_        = -1;
+    bool eof_      = true;           // nothing more will be read from fd_
+    bool regular_  = false;          // fd_ is a regular file, whose tail can be read at once
+    bool hold_tail_ = false;         // keep a SAUCE record's worth of bytes back until the end
+    bool open_     = false;
 };
 
 extern InputStream ripfile;

@@ -120,17 +120,29 @@ constexpr ByteSet byte_set(std::initializer_list<int> bytes)
 constexpr ByteSet kRipStop = byte_set({'\n', '\r', '!', '\\', '|'});
 constexpr ByteSet kTxtStop = byte_set({'\n', '\r', kEsc, '@', '!'});
 
-// One read in progress: the stream's bytes and position, and the count of stored characters,
+// One read in progress: the stream's window and position, and the count of stored characters,
 // held in locals while the loop runs (stores into the char buffer would otherwise force the
 // compiler to reload the globals after every byte). finish() hands both back.
 struct Reader {
-    const uint8_t* data = ripfile.bytes().data();
+    const uint8_t* data = ripfile.window();
     size_t pos          = ripfile.position();
-    size_t end          = ripfile.size();
+    size_t end          = ripfile.window_end();
     char* out           = cmd.command;
     int n               = 0;
 
-    int get() { return pos < end ? data[pos++] : kEof; }
+    int get() { return pos < end ? data[pos++] : refill(); }
+    // At the window's end: the stream reads more and the locals follow its window.
+    __attribute__((noinline)) int refill()
+    {
+        ripfile.seek(pos);
+        if (!ripfile.fill()) {
+            return kEof;
+        }
+        data = ripfile.window();
+        pos  = ripfile.position();
+        end  = ripfile.window_end();
+        return data[pos++];
+    }
     // Gives back the last one or two bytes read; the end of the input is never given back.
     void unget(size_t count) { pos = count > pos ? 0 : pos - count; }
     void store(int c) { out[n++] = static_cast<char>(c); }
@@ -151,9 +163,10 @@ struct Reader {
         return false;
     }
 
-    // Stores the bytes up to the next one marked in `stop`, the end of the input or the size
+    // Stores the bytes up to the next one marked in `stop`, the end of the window or the size
     // limit, whichever comes first; tells whether it stored any. The readers run this over
-    // the plain characters between the bytes that need a decision.
+    // the plain characters between the bytes that need a decision; get() reads on past the
+    // window's end.
     bool copy_until(const ByteSet& stop)
     {
         const size_t left  = end - pos;

@@ -34,11 +34,14 @@ std::string field(const uint8_t* record, size_t at, size_t len)
     return text;
 }
 
-} // namespace
-
-bool sauce_parse(const uint8_t* data, size_t size, SauceRecord& out)
+bool is_stray(uint8_t byte)
 {
-    if (data == nullptr || size < kSauceRecordSize) {
+    return byte == '\r' || byte == '\n' || byte == 0 || byte == kEndOfFile;
+}
+
+bool parse_at_end(const uint8_t* data, size_t size, SauceRecord& out)
+{
+    if (size < kSauceRecordSize) {
         return false;
     }
     const uint8_t* record = data + size - kSauceRecordSize;
@@ -65,13 +68,27 @@ bool sauce_parse(const uint8_t* data, size_t size, SauceRecord& out)
     return true;
 }
 
-bool sauce_cut(InputStream& input, SauceRecord& out)
+} // namespace
+
+bool sauce_parse(const uint8_t* data, size_t size, SauceRecord& out)
 {
-    if (!sauce_parse(input.bytes().data(), input.bytes().size(), out)) {
+    if (data == nullptr) {
         return false;
     }
-    input.set_size(out.data_size);
-    return true;
+    for (size_t stray = 0; stray <= kSauceTrailingBytes && stray <= size; ++stray) {
+        if (stray > 0 && !is_stray(data[size - stray])) {
+            return false;
+        }
+        if (parse_at_end(data, size - stray, out)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool sauce_cut(InputStream& input, SauceRecord& out)
+{
+    return input.cut_sauce(out);
 }
 
 } // namespace klarven

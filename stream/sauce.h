@@ -16,6 +16,8 @@ namespace klarven {
 
 constexpr size_t kSauceRecordSize = 128;
 constexpr size_t kSauceCommentLine = 64;
+// Stray bytes (CR, LF, NUL, 1Ah) that archives leave after the record, and still a record.
+constexpr size_t kSauceTrailingBytes = 4;
 
 struct SauceRecord {
     std::string title;     // trailing spaces and NULs removed; bytes outside 20h-7Eh become '?'
@@ -27,12 +29,14 @@ struct SauceRecord {
 
 // True when `data` ends with a well-formed SAUCE record ("SAUCE00" at the start of the last
 // 128 bytes, and a comment block that fits and begins with "COMNT" when the count asks for
-// one); `out` then describes it. False for anything that only resembles a record.
+// one), or with one followed by up to kSauceTrailingBytes stray bytes; `out` then describes
+// it. False for anything that only resembles a record.
 bool sauce_parse(const uint8_t* data, size_t size, SauceRecord& out);
 
 class InputStream;
 // When the stream's bytes end with a well-formed record, ends the stream before it (its
-// comment block and the 1Ah before it included) and returns true with `out` filled in.
+// comment block and the 1Ah before it included) and returns true with `out` filled in
+// (InputStream::cut_sauce).
 bool sauce_cut(InputStream& input, SauceRecord& out);
 
 } // namespace klarven

@@ -2,8 +2,12 @@
 // kind of command.
 #include <cstdio>
 #include <cstring>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 #include "stream/reader.h"
 #include "test_fixture.h"
@@ -25,8 +29,13 @@ protected:
     static std::vector<std::string> read_all(const std::string& bytes)
     {
         feed(bytes);
+        return read_opened();
+    }
+
+    static std::vector<std::string> read_opened()
+    {
         std::vector<std::string> out;
-        while (!ripfile.at_end() && out.size() < 10000) {
+        while (!ripfile.at_end() && out.size() < 1000000) {
             std::memset(cmd.command, '~', sizeof cmd.command);
             int16_t r = get_command();
             std::string text(cmd.command, static_cast<size_t>(cmd.index));
@@ -204,8 +213,11 @@ TEST_F(ReaderTest, OpensOnlyReadableRegularFiles)
 
     ASSERT_TRUE(ripfile.open(path.c_str()));
     EXPECT_TRUE(ripfile.is_open());
-    EXPECT_EQ(std::string(ripfile.bytes().begin(), ripfile.bytes().end()), bytes);
-    EXPECT_EQ(ripfile.size(), bytes.size());
+    std::string read;
+    for (int c = ripfile.getc(); c != kEof; c = ripfile.getc()) {
+        read += static_cast<char>(c);
+    }
+    EXPECT_EQ(read, bytes);
     std::remove(path.c_str());
 
     EXPECT_FALSE(ripfile.open(::testing::TempDir().c_str()));
@@ -213,6 +225,49 @@ TEST_F(ReaderTest, OpensOnlyReadableRegularFiles)
     EXPECT_FALSE(ripfile.open((path + ".missing").c_str()));
     EXPECT_FALSE(ripfile.is_open());
     EXPECT_EQ(get_command(), 0);
+}
+
+// A file many windows long splits into the same commands from disk and from a pipe as from
+// memory: commands, escapes, line continuations and give-backs that straddle the places where
+// the window moves come out whole.
+TEST_F(ReaderTest, LargeInputReadsTheSameThroughTheWindow)
+{
+    const std::string pieces[] = {"|L0A0B1C1D", "|c0F\r\n", "text run ", "!|#", "\x1b[1;31m",
+                                  "@X0F@", "|ab\\\r\ncd", "|a\\|b", "\r\n", "!x", "\0"s,
+                                  std::string(700, 'w')};
+    std::string bytes;
+    std::mt19937 rng(7);
+    while (bytes.size() < 600 * 1024) {
+        bytes += pieces[rng() % std::size(pieces)];
+    }
+    const Seq expected = read_all(bytes);
+
+    const std::string path = ::testing::TempDir() + "klarven_reader_large.rip";
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    ASSERT_TRUE(ripfile.open(path.c_str()));
+    EXPECT_EQ(read_opened(), expected) << "from a file";
+    std::remove(path.c_str());
+
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    std::thread writer([&] {
+        for (size_t at = 0; at < bytes.size();) {   // in odd-sized pieces, as a pipe delivers
+            const ssize_t n = ::write(fds[1], bytes.data() + at, std::min<size_t>(5000, bytes.size() - at));
+            if (n <= 0) {
+                break;
+            }
+            at += static_cast<size_t>(n);
+        }
+        ::close(fds[1]);
+    });
+    ASSERT_TRUE(ripfile.open_fd(fds[0]));
+    EXPECT_EQ(read_opened(), expected) << "from a pipe";
+    writer.join();
+    ripfile.close();
+    ::close(fds[0]);
 }
 
 } // namespace

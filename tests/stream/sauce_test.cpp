@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <thread>
+
+#include <unistd.h>
 #include <string>
 #include <vector>
 
+#include "stream/input.h"
 #include "stream/sauce.h"
 
 namespace klarven {
@@ -77,6 +82,78 @@ TEST(Sauce, RecordAloneLeavesAnEmptyScreen)
     SauceRecord rec;
     ASSERT_TRUE(sauce_parse(bytes.data(), bytes.size(), rec));
     EXPECT_EQ(rec.data_size, 0u);
+}
+
+// Archives often leave a line end, a NUL or an end-of-file byte after the record: up to four
+// such bytes still make a record, anything else after it does not.
+TEST(Sauce, StrayBytesAfterTheRecord)
+{
+    struct Case {
+        std::string after;
+        bool record;
+    } cases[] = {{"\r\n", true}, {std::string(1, '\0'), true}, {"\x1a\x1a\r\n", true},
+                 {"\n\n\n\n\n", false}, {"x", false}, {"\r\nx", false}};
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bytes = with_sauce("|c0F", true, 1, 1);
+        bytes.insert(bytes.end(), c.after.begin(), c.after.end());
+        SauceRecord rec;
+        EXPECT_EQ(sauce_parse(bytes.data(), bytes.size(), rec), c.record) << c.after.size();
+        if (c.record) {
+            EXPECT_EQ(rec.data_size, 4u);
+            EXPECT_EQ(rec.title, "City at Night");
+        }
+    }
+}
+
+// The record is cut from a file as the program reads it, and from a pipe, where the tail is
+// only seen at the end: the screen before it is all that is read.
+TEST(Sauce, CutFromFilesAndPipes)
+{
+    std::string screen;
+    while (screen.size() < 300 * 1024) {
+        screen += "|L0A0B1C1D\r\nsome text\r\n";
+    }
+    std::vector<uint8_t> bytes = with_sauce(screen, true, 3, 3);
+    bytes.push_back('\n');
+    const auto read_rest = [](InputStream& in) {
+        std::string got;
+        for (int c = in.getc(); c != kEof; c = in.getc()) {
+            got += static_cast<char>(c);
+        }
+        return got;
+    };
+
+    const std::string path = ::testing::TempDir() + "klarven_sauce_cut.rip";
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    InputStream in;
+    ASSERT_TRUE(in.open(path.c_str()));
+    SauceRecord rec;
+    EXPECT_TRUE(in.cut_sauce(rec));
+    EXPECT_EQ(rec.author, "Artist");
+    EXPECT_TRUE(read_rest(in) == screen) << "from a file";
+    std::remove(path.c_str());
+
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    std::thread writer([&] {
+        for (size_t at = 0; at < bytes.size();) {
+            const ssize_t n = ::write(fds[1], bytes.data() + at, bytes.size() - at);
+            if (n <= 0) {
+                break;
+            }
+            at += static_cast<size_t>(n);
+        }
+        ::close(fds[1]);
+    });
+    ASSERT_TRUE(in.open_fd(fds[0]));
+    EXPECT_FALSE(in.cut_sauce(rec));   // not known before the end
+    EXPECT_TRUE(read_rest(in) == screen) << "from a pipe";
+    writer.join();
+    in.close();
+    ::close(fds[0]);
 }
 
 } // namespace
