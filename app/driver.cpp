@@ -11,12 +11,14 @@
 // Shift; the step wait and the end-of-file wait read character codes.
 #include "app/driver.h"
 
-#include <cstdio>
+#include <cerrno>
 #include <cstring>
-#include <strings.h>
+#include <filesystem>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
+#include "app/command_line.h"
 #include "app/matches.h"
 #include "app/screens.h"
 #include "bbs/bbs.h"
@@ -24,8 +26,11 @@
 #include "device/console.h"
 #include "device/graphics.h"
 #include "device/keyboard.h"
+#include "device/messages.h"
+#include "device/output_file.h"
 #include "device/png_writer.h"
 #include "device/presenter.h"
+#include "device/printable.h"
 #include "device/waits.h"
 #include "render/draw_state.h"
 #include "render/render.h"
@@ -77,9 +82,30 @@ void put_command(const char* text)
     cmd.index = static_cast<int16_t>(n);
 }
 
+// What went wrong with the outputs of the run so far: the first failure, reported at the end
+// (the run goes on), and whether any picture failed.
+struct RunErrors {
+    std::string echo;        // the first echo-file write failure, as its message
+    bool pictures = false;   // a picture or an input of a /png batch failed
+};
+RunErrors errors;
+
+// The echo file's write failure, if its close found one, is kept for the end of the run.
+void note_echo_failure()
+{
+    if (listing.outfile.failed() && errors.echo.empty()) {
+        errors.echo = "cannot write echo file '" + printable(listing.outfile.path()) +
+                      "': " + listing.outfile.error();
+    }
+}
+
 [[noreturn]] void abort_run()
 {
     BAIL_OUT();
+    note_echo_failure();
+    if (!errors.echo.empty()) {
+        message(errors.echo);
+    }
     exit_program(kEsc);
 }
 
@@ -196,43 +222,64 @@ void end_of_file()
     }
 }
 
-// Writes the finished picture next to the input. False (with a message on standard error)
-// when it cannot be written; the input itself is never overwritten.
-bool export_png(const std::string& input, std::string& written)
+// Writes the finished picture (next to the input, or into /out's folder). False, with a message
+// on standard error, when it cannot be written.
+bool export_png(const Match& match, std::string& written)
 {
-    written = png_name(drv.match_dir, drv.match_name);
+    written = picture_name(match.dir, match.name, run_args.out_dir, ".png");
+    std::vector<uint8_t> bytes;
     std::string error;
-    if (same_file(written, input)) {
-        error = "it is the input file";
-    } else if (write_png(written.c_str(), error)) {
+    if (encode_png(bytes, error) && write_output(written, kPngOutput, bytes.data(), bytes.size(), error)) {
         return true;
     }
-    std::fflush(stdout);
-    std::fprintf(stderr, "klarven: cannot write %s: %s\n", written.c_str(), error.c_str());
+    message("cannot write '" + printable(written) + "': " + error);
     return false;
 }
 
-// One match, from opening it to its teardown: 0, or the exit code when the run must end.
-int show_match(bool& png_failed)
+// The reason an input could not be opened.
+std::string open_error()
 {
-    const std::string path = drv.match_dir + drv.match_name;
-    if (!ripfile.open(path.c_str())) {
-        ERROR_MESSAGE();
+    return errno != 0 ? std::strerror(errno) : "it is not a regular file";
+}
+
+bool open_input(const Match& match)
+{
+    errno = 0;
+    return match.standard_input ? ripfile.open_fd(STDIN_FILENO) : ripfile.open(match.path().c_str());
+}
+
+// One match, from opening it to its teardown: 0, or the exit code when the run must end.
+int show_match(const Match& match)
+{
+    drv.match_name = match.name;
+    drv.match_dir  = match.dir;
+    drv.match_size = match.size;
+    if (!open_input(match)) {
+        const std::string why = open_error();
+        // A batch goes on with the other files; a run that shows them ends here.
+        if (!exporting()) {
+            ERROR_MESSAGE();
+        }
+        message("cannot read '" + printable(match.path()) + "': " + why);
+        if (exporting()) {
+            errors.pictures = true;
+            return 0;
+        }
         return 98;
     }
     SauceRecord sauce;
     const bool has_sauce = sauce_cut(ripfile, sauce);
 
     if (opt.OUT_TO_FILE) {
-        drv.file = cut_name(drv.file, ".txt");
-        // Never truncate the file being read: `klarven notes.txt /of` would otherwise empty it.
-        if (same_file(drv.file, path) || !listing.outfile.open(drv.file.c_str())) {
+        const std::string echo = echo_name(run_args.name);
+        std::string error;
+        if (!listing.outfile.open(echo.c_str(), error)) {
             ripfile.close();
             ERROR_MESSAGE();
+            message("cannot create echo file '" + printable(echo) + "': " + error);
             return 98;
         }
     }
-    drv.file = cut_name(drv.file, ".rip");
     set_icon_directory(drv.match_dir.c_str());
 
     if (!opt.COMMAND_ONLY) {
@@ -253,15 +300,52 @@ int show_match(bool& png_failed)
     std::string written;
     bool wrote = false;
     if (exporting()) {
-        wrote = export_png(path, written);
-        png_failed = png_failed || !wrote;
+        wrote = export_png(match, written);
+        errors.pictures = errors.pictures || !wrote;
     }
     opt.SKIP = NO;
     BAIL_OUT();
+    note_echo_failure();
     if (wrote) {
-        stdout_printf("wrote %s\n", written.c_str());
+        stdout_printf("wrote ");
+        stdout_write_utf8(printable(written));
+        stdout_printf("\n");
     }
     return 0;
+}
+
+Match stdin_match()
+{
+    return Match{"", "stdin", 0, true};
+}
+
+// The matches of the run: the name argument's (standard input for "-"), then every further
+// file argument in the order given.
+std::vector<Match> run_matches()
+{
+    std::vector<Match> matches;
+    if (run_args.name == "-") {
+        matches.push_back(stdin_match());
+    } else {
+        for (const std::string& name : name_candidates(run_args.name)) {
+            matches = find_matches(name);
+            if (!matches.empty()) {
+                break;
+            }
+        }
+    }
+    if (matches.empty()) {
+        return matches;
+    }
+    for (const std::string& file : run_args.files) {
+        Match m;
+        if (file == "-") {
+            matches.push_back(stdin_match());
+        } else if (file_match(file, m)) {
+            matches.push_back(m);
+        }
+    }
+    return matches;
 }
 
 bool is_help(const char* arg)
@@ -323,66 +407,6 @@ void draw_command()
     }
 }
 
-void read_options(int argc, char** argv)
-{
-    for (int i = 2; i < argc; ++i) {
-        const char* arg = argv[i];
-        if (strcasecmp(arg, "/d") == 0) {
-            opt.DELAY_MODE = ON;
-            // With nothing after "/d" the delay is 0.
-            opt.DELAY = i + 1 < argc ? static_cast<uint16_t>(klarven::atoi(argv[i + 1])) : 0;
-        } else if (strcasecmp(arg, "/s") == 0) {
-            opt.STEP_MODE = ON;
-        } else if (strcasecmp(arg, "/c") == 0) {
-            opt.DISPLAY_COMMAND = ON;
-        } else if (strcasecmp(arg, "/o") == 0) {
-            opt.COMMAND_ONLY = ON;
-        } else if (strcasecmp(arg, "/EGA") == 0) {
-            opt.EGAVGA_MODE = ON;
-        } else if (strcasecmp(arg, "/of") == 0) {
-            opt.COMMAND_ONLY = ON;
-            opt.OUT_TO_FILE  = ON;
-        } else if (strcasecmp(arg, "/png") == 0) {
-            opt.PNG_EXPORT = ON;
-        }
-    }
-}
-
-std::string complete_name(const std::string& name)
-{
-    const size_t base = name.rfind('/');
-    const size_t from = base == std::string::npos ? 0 : base + 1;
-    if (name.find('.', from) == std::string::npos) {
-        return name + ".rip";
-    }
-    return name;
-}
-
-// The rule works on the last component of the path only: a directory part such as "./" or
-// "../art/" must neither be cut nor count as the name's '.', or `klarven ../art/city.rip /of`
-// would write its listing over a file called "../art/city".
-std::string cut_name(const std::string& name, const char* extension)
-{
-    const size_t slash = name.rfind('/');
-    const size_t base  = slash == std::string::npos ? 0 : slash + 1;
-    size_t start       = base;
-    while (start < name.size() && name[start] == '.') {
-        ++start;
-    }
-    std::string cut = name.substr(0, name.find('.', start));
-    if (cut.find('.', base) == std::string::npos) {
-        cut += extension;
-    }
-    return cut;
-}
-
-std::string png_name(const std::string& dir, const std::string& name)
-{
-    const size_t dot = name.rfind('.');
-    std::string base = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
-    return dir + base + ".png";
-}
-
 std::string window_title(const SauceRecord* sauce)
 {
     std::string title = "KLARVEN v";
@@ -400,7 +424,7 @@ std::string window_title(const SauceRecord* sauce)
             title += " (" + sauce->group + ")";
         }
     }
-    return title;
+    return printable(title);
 }
 
 void show_bottom_line()
@@ -483,6 +507,8 @@ void reset_all_state()
     listing.reset();
     opt.reset();
     drv.reset();
+    run_args.reset();
+    output_reset();
 }
 
 int klarven_main(int argc, char** argv)
@@ -500,28 +526,55 @@ int klarven_main(int argc, char** argv)
         stdout_printf("KLARVEN v%s\n", ver);
         return 0;
     }
+    errors = RunErrors{};
+    run_args.name = argv[1];
     read_options(argc, argv);
     set_listing_teardown(BAIL_OUT);
-    drv.file = complete_name(argv[1]);
-    const std::vector<Match> matches = find_matches(drv.file, drv.match_dir);
+    drv.file = cut_name(run_args.name, ".rip");
+    const std::vector<Match> matches = run_matches();
     if (matches.empty()) {
         ERROR_MESSAGE();
+        message("no file matches '" + printable(run_args.name) + "'");
         return 98;
+    }
+    // Nothing the run reads is ever written over: the echo file is refused before anything is
+    // touched, and no picture may take an input's place.
+    for (const Match& match : matches) {
+        if (match.standard_input) {
+            continue;
+        }
+        if (opt.OUT_TO_FILE && same_file(echo_name(run_args.name), match.path())) {
+            ERROR_MESSAGE();
+            message("'" + printable(echo_name(run_args.name)) +
+                    "' is an input file, not writing the echo file over it");
+            return 98;
+        }
+        output_protect(match.path());
+    }
+    if (exporting() && !run_args.out_dir.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(run_args.out_dir, ec);
+        if (!std::filesystem::is_directory(run_args.out_dir)) {
+            message("cannot write into '" + printable(run_args.out_dir) + "': " +
+                    (ec ? ec.message() : std::string("it is not a folder")));
+            return 98;
+        }
     }
     if (!opt.COMMAND_ONLY) {
         set_presenter(exporting() ? nullptr : sdl_presenter());
     }
 
-    bool png_failed = false;
     for (const Match& match : matches) {
-        drv.match_name = match.name;
-        drv.match_size = match.size;
-        const int code = show_match(png_failed);
+        const int code = show_match(match);
         if (code != 0) {
             return code;
         }
     }
-    return png_failed ? 98 : 0;
+    if (!errors.echo.empty()) {
+        message(errors.echo);
+        return 98;
+    }
+    return errors.pictures ? 98 : 0;
 }
 
 } // namespace klarven

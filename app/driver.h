@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "app/command_line.h"
 #include "stream/sauce.h"
 
 namespace klarven {
@@ -13,18 +14,8 @@ int klarven_main(int argc, char** argv);
 
 // ---- the steps klarven_main is made of ----
 
-// Reads the options from the second argument on into `opt`, comparing without regard to case.
-void read_options(int argc, char** argv);
-// The name argument with ".rip" appended when its last path component holds no '.'.
-std::string complete_name(const std::string& name);
-// The last component of `name` cut at its first '.' after its leading dots, then `extension`
-// appended when the cut component holds no '.' any more ("scr.rip" -> "scr.txt",
-// "..\x.rip" -> "..\x", "D*" -> "D*.txt", "../art/city.rip" -> "../art/city.txt").
-std::string cut_name(const std::string& name, const char* extension);
-// The PNG written for a match: its path with the extension replaced by ".png".
-std::string png_name(const std::string& dir, const std::string& name);
-
-// The window title: "KLARVEN v3.01 - NAME", then the SAUCE title, author and group if given.
+// The window title: "KLARVEN v3.01 - NAME", then the SAUCE title, author and group if given,
+// made printable.
 std::string window_title(const SauceRecord* sauce);
 
 // The bottom line: "RipCommand: " and the current command on console row 23.

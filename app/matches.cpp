@@ -38,9 +38,9 @@ std::string match_directory(const std::string& pattern)
     return slash == std::string::npos ? std::string() : pattern.substr(0, slash + 1);
 }
 
-std::vector<Match> find_matches(const std::string& pattern, std::string& dir)
+std::vector<Match> find_matches(const std::string& pattern)
 {
-    dir                          = match_directory(pattern);
+    const std::string dir        = match_directory(pattern);
     const std::string wanted     = to_fnmatch(pattern.substr(dir.size()));
     std::vector<Match> matches;
     DIR* d = opendir(dir.empty() ? "." : dir.c_str());
@@ -56,11 +56,24 @@ std::vector<Match> find_matches(const std::string& pattern, std::string& dir)
         if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
             continue;
         }
-        matches.push_back(Match{entry->d_name, static_cast<uint32_t>(st.st_size)});
+        matches.push_back(Match{dir, entry->d_name, static_cast<uint32_t>(st.st_size)});
     }
     closedir(d);
     std::sort(matches.begin(), matches.end(), name_before);
     return matches;
+}
+
+bool file_match(const std::string& path, Match& out)
+{
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        return false;
+    }
+    out.dir  = match_directory(path);
+    out.name = path.substr(out.dir.size());
+    out.size = static_cast<uint32_t>(st.st_size);
+    out.standard_input = false;
+    return !out.name.empty();
 }
 
 } // namespace klarven

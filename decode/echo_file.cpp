@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstdarg>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 #if defined(__SSE2__)
@@ -11,12 +12,13 @@
 
 namespace klarven {
 
-bool EchoFile::open(const char* path)
+bool EchoFile::open(const char* path, std::string& error)
 {
     close();
-    // Binary mode: the LF -> CR LF translation is done here, the same on every platform.
-    file_ = std::fopen(path, "wb");
-    return file_ != nullptr;
+    path_ = path;
+    error_.clear();
+    // The LF -> CR LF translation is done here, the same on every platform.
+    return file_.open(path, kEchoOutput, error);
 }
 
 void EchoFile::open_memory()
@@ -26,14 +28,14 @@ void EchoFile::open_memory()
     in_memory_ = true;
 }
 
-void EchoFile::close()
+bool EchoFile::close()
 {
-    if (file_ != nullptr) {
-        std::fclose(file_);
-        file_ = nullptr;
+    if (file_.is_open() && !file_.commit(error_) && error_.empty()) {
+        error_ = "cannot be written";
     }
     // The bytes of a memory file stay readable after close; the next open_memory clears them.
     in_memory_ = false;
+    return error_.empty();
 }
 
 int EchoFile::printf(const char* format, ...)
@@ -130,8 +132,7 @@ void EchoFile::put(const char* bytes, size_t n)
     // is lengthened in steps of some kilobytes, not by doubling: lengthening writes zeros, and
     // after a read cuts the string, zeros past the next step would be written for nothing
     // (the string's storage still grows geometrically). A real file gathers the translated
-    // bytes in the staging buffer (its storage kept) and writes them in one piece. Write
-    // errors are ignored.
+    // bytes in the staging buffer (its storage kept) and writes them in one piece.
     const size_t room = 2 * n + 16;
     if (in_memory_) {
         if (memory_.size() < used_ + room) {
@@ -141,7 +142,7 @@ void EchoFile::put(const char* bytes, size_t n)
         used_ += static_cast<size_t>(translate(to, bytes, n) - to);
         return;
     }
-    if (file_ == nullptr) {
+    if (!file_.is_open()) {
         return;
     }
     if (staging_.size() < room) {
@@ -149,7 +150,7 @@ void EchoFile::put(const char* bytes, size_t n)
     }
     const size_t size = static_cast<size_t>(translate(staging_.data(), bytes, n) - staging_.data());
     if (size > 0) {
-        std::fwrite(staging_.data(), 1, size, file_);
+        file_.write(staging_.data(), size);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "decode/listing.h"
 
 #include "device/console.h"
+#include "device/printable.h"
 #include "device/waits.h"
 #include "state/driver_state.h"
 #include "state/options.h"
@@ -37,12 +38,12 @@ void upper_case_file_name()
 void print_heading()
 {
     upper_case_file_name();
-    const char* name = drv.file.c_str();
+    const std::string name = printable(drv.file);
     if (opt.OUT_TO_FILE != OFF) {
         listing.outfile.printf("KLARVEN v%s - command listing; lines end in CR LF CR\n", ver);
         listing.outfile.printf("%s\n\r", kSeparator);
         listing.outfile.printf("                     Klarven v%s - COMMAND ONLY option\n\r", ver);
-        listing.outfile.printf("                        decoding filename: %s\n\r", name);
+        listing.outfile.printf("                        decoding filename: %s\n\r", name.c_str());
         listing.outfile.printf("%s\n\r", kSeparator);
     }
     // The cleared screen also takes away the type line the driver printed just before.
@@ -50,7 +51,9 @@ void print_heading()
     clrscr();
     textcolor(15);
     cprintf("                     Klarven v%s - COMMAND ONLY option\n\r", ver);
-    cprintf("                        decoding filename: %s\n\r", name);
+    cprintf("                        decoding filename: ");
+    console_write_utf8(name);   // a file name is not code page 437 text
+    cprintf("\n\r");
     textcolor(4);
     cprintf("%s\n\r", kSeparator);
 }

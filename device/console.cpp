@@ -16,7 +16,8 @@
 //
 // Output is buffered and written with write(2) when a key is read, before a wait, at exit and
 // when the buffer grows large. A write that fails because the reader went away (EPIPE) ends
-// the program quietly with the terminal restored.
+// the program quietly with the terminal restored; any other failure is kept (the first one)
+// and reported as the program ends.
 #include "device/console.h"
 
 #include "device/graphics.h"
@@ -32,6 +33,7 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -104,9 +106,9 @@ struct ConsoleState {
 
 ConsoleState con;
 ConsoleCapture capture;
+int write_error = 0;   // errno of the first failed write to standard output
 
 // ---- low-level output ----
-
 
 void write_all(const char* data, size_t size)
 {
@@ -121,7 +123,10 @@ void write_all(const char* data, size_t size)
                 terminal_restore();
                 _exit(141);
             }
-            return;   // other write errors: the text is lost, the run goes on
+            if (write_error == 0) {
+                write_error = errno;
+            }
+            return;   // the text is lost, the run goes on
         }
         data += n;
         size -= static_cast<size_t>(n);
@@ -512,10 +517,70 @@ int write_formatted(int color, const char* format, va_list args)
     return n;
 }
 
+bool is_continuation(char byte)
+{
+    return (static_cast<uint8_t>(byte) & 0xC0) == 0x80;
+}
+
+// UTF-8 text without control bytes, written as it is: one column per character, in pieces that
+// end at the row's last column. Over the graphics screen the cells take code page 437 bytes, so
+// the text is drawn as bytes there.
+void write_utf8(const char* text, size_t size, int color)
+{
+    if (graphics_open()) {
+        write_text(text, size, color);
+        return;
+    }
+    record(text, size, color);
+    const char* end = text + size;
+    while (text < end) {
+        const size_t room = static_cast<size_t>(kColumns - con.col + 1);
+        const char* stop  = text;
+        size_t glyphs     = 0;
+        while (stop < end && (glyphs < room || is_continuation(*stop))) {
+            glyphs += is_continuation(*stop) ? 0 : 1;
+            ++stop;
+        }
+        if (con.mode == ConsoleMode::Terminal) {
+            terminal_sync(con.row, con.col);
+            terminal_attr(current_attr(color));
+        } else if (con.mode == ConsoleMode::Plain) {
+            plain_sync(con.row, con.col);
+        }
+        if (con.mode == ConsoleMode::Terminal || con.mode == ConsoleMode::Plain) {
+            out(text, static_cast<size_t>(stop - text));
+            con.out_col += static_cast<int>(glyphs);
+        }
+        con.col += static_cast<int>(glyphs);
+        if (con.col > kColumns) {
+            con.col = 1;
+            line_feed();
+        }
+        text = stop;
+    }
+}
+
+// Descriptors 0 to 2 that were closed when the program started are opened on /dev/null, so
+// that no file the program opens later takes their number: the echo file opened as descriptor
+// 1 would receive the console's output.
+void open_standard_descriptors()
+{
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+            const int null_fd = ::open("/dev/null", O_RDWR);
+            if (null_fd >= 0 && null_fd != fd) {
+                ::dup2(null_fd, fd);
+                ::close(null_fd);
+            }
+        }
+    }
+}
+
 } // namespace
 
 void console_init()
 {
+    open_standard_descriptors();
     terminal_start();
     console_init(::isatty(STDOUT_FILENO) ? ConsoleMode::Terminal : ConsoleMode::Plain);
     if (con.mode == ConsoleMode::Terminal) {
@@ -649,6 +714,21 @@ void console_write_runs(const char* text, const ConsoleRun* runs, size_t count,
         con.col = 1;
         advance_columns(shape.last);
     }
+}
+
+void console_write_utf8(const std::string& text)
+{
+    write_utf8(text.data(), text.size(), con.fg);
+}
+
+void stdout_write_utf8(const std::string& text)
+{
+    write_utf8(text.data(), text.size(), kStdoutColor);
+}
+
+int console_write_error()
+{
+    return write_error;
 }
 
 int stdout_printf(const char* format, ...)

@@ -58,6 +58,14 @@ struct ConsoleTextShape {
 // moved by `shape` instead of by a scan of the text. `shape` must describe `text` exactly.
 void console_write_runs(const char* text, const ConsoleRun* runs, size_t count,
                         const ConsoleTextShape& shape);
+// Names and other outside text made printable (device/printable.h): valid UTF-8 without control
+// bytes, written as it is rather than read as code page 437, one column per character. The
+// first writes in the console's text colour, the second as standard output text.
+void console_write_utf8(const std::string& text);
+void stdout_write_utf8(const std::string& text);
+// The errno of the first write to standard output that failed (other than a reader that went
+// away, which ends the program), or 0.
+int console_write_error();
 // `printf` of the program: to standard output at the cursor, each LF sent as CR LF.
 int stdout_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void gotoxy(int column, int row);

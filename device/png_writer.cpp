@@ -7,6 +7,9 @@
 
 #include <libdeflate.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -155,10 +158,26 @@ bool write_png(const char* path, std::string& error, bool aspect_4_3)
 
 std::string read_png_software(const char* path)
 {
-    std::FILE* f = std::fopen(path, "rb");
-    if (f == nullptr) {
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         return "";
     }
+    std::string found = read_png_software(fd);
+    ::close(fd);
+    return found;
+}
+
+std::string read_png_software(int fd)
+{
+    const int own = ::dup(fd);
+    std::FILE* f  = own >= 0 ? ::fdopen(own, "rb") : nullptr;
+    if (f == nullptr) {
+        if (own >= 0) {
+            ::close(own);
+        }
+        return "";
+    }
+    std::rewind(f);
     const std::string key(kSoftwareKey, sizeof kSoftwareKey);   // with its NUL
     std::string found;
     uint8_t head[8];

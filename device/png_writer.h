@@ -19,5 +19,7 @@ std::string png_software();
 // The text of the "Software" chunk of the PNG file at `path`, or "" when it has none or is no
 // PNG (only the chunks before the picture data are read).
 std::string read_png_software(const char* path);
+// The same for the open file `fd`, read from its start.
+std::string read_png_software(int fd);
 
 } // namespace klarven

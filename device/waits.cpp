@@ -3,11 +3,15 @@
 #include "device/waits.h"
 
 #include "device/console.h"
+#include "device/messages.h"
 #include "device/presenter.h"
 #include "device/private/console_io.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <string>
 #include <cstdlib>
 #include <ctime>
 
@@ -58,6 +62,17 @@ void sleep_seconds(unsigned seconds)
 void exit_program(int code)
 {
     console_finish();
+    // Output that could not be written is reported last, and a run that would have ended
+    // well ends with 98 instead.
+    std::fflush(stdout);
+    const int stdout_error = console_write_error() != 0 ? console_write_error()
+                             : std::ferror(stdout) ? EIO : 0;
+    if (stdout_error != 0) {
+        message(std::string("cannot write standard output: ") + std::strerror(stdout_error));
+    }
+    if (code == 0 && (stdout_error != 0 || message_failed())) {
+        code = 98;
+    }
     terminal_restore();
     if (presenter() != nullptr) {
         presenter()->shutdown();

@@ -37,20 +37,19 @@ TEST_F(FileLoop, SearchIgnoresCaseKeepsNameOrderAndOnlyOrdinaryFiles)
     std::filesystem::create_directory("folder.rip");
     std::filesystem::create_symlink("b.rip", "link.rip");
 
-    std::string where;
-    EXPECT_EQ(names(find_matches("*.rip", where)),
+    EXPECT_EQ(names(find_matches("*.rip")),
               (std::vector<std::string>{"a.Rip", "b.rip", "CITY.RIP", "link.rip"}));
-    EXPECT_EQ(where, "");
-    EXPECT_EQ(names(find_matches("city.rip", where)), std::vector<std::string>{"CITY.RIP"});
-    EXPECT_EQ(names(find_matches("c?TY.rip", where)), std::vector<std::string>{"CITY.RIP"});
-    EXPECT_EQ(names(find_matches("art/*.rip", where)), (std::vector<std::string>{"y.rip", "Z.RIP"}));
-    EXPECT_EQ(where, "art/");
-    EXPECT_EQ(names(find_matches(".h*", where)), std::vector<std::string>{".hidden.rip"});
-    EXPECT_TRUE(find_matches("folder.rip", where).empty());
-    EXPECT_TRUE(find_matches("nowhere/*.rip", where).empty());
+    EXPECT_EQ(find_matches("*.rip")[0].dir, "");
+    EXPECT_EQ(names(find_matches("city.rip")), std::vector<std::string>{"CITY.RIP"});
+    EXPECT_EQ(names(find_matches("c?TY.rip")), std::vector<std::string>{"CITY.RIP"});
+    EXPECT_EQ(names(find_matches("art/*.rip")), (std::vector<std::string>{"y.rip", "Z.RIP"}));
+    EXPECT_EQ(find_matches("art/*.rip")[0].dir, "art/");
+    EXPECT_EQ(names(find_matches(".h*")), std::vector<std::string>{".hidden.rip"});
+    EXPECT_TRUE(find_matches("folder.rip").empty());
+    EXPECT_TRUE(find_matches("nowhere/*.rip").empty());
     write_file("br[1].rip", "x");
-    EXPECT_EQ(names(find_matches("br[1].rip", where)), std::vector<std::string>{"br[1].rip"});
-    EXPECT_EQ(find_matches("CITY.RIP", where)[0].size, 4u);
+    EXPECT_EQ(names(find_matches("br[1].rip")), std::vector<std::string>{"br[1].rip"});
+    EXPECT_EQ(find_matches("CITY.RIP")[0].size, 4u);
 }
 
 // Counts the type lines a listing must print for a file: one per command, except the lone CR
@@ -138,6 +137,9 @@ TEST_F(FileLoop, WindowTitleNamesTheFileAndItsSauceFields)
 {
     drv.match_name = "CITY.RIP";
     EXPECT_EQ(window_title(nullptr), "KLARVEN v3.01 - CITY.RIP");
+    drv.match_name = "x\x1b]2;title\a.rip";   // a name cannot set the terminal's title
+    EXPECT_EQ(window_title(nullptr), "KLARVEN v3.01 - x\\x1b]2;title\\x07.rip");
+    drv.match_name = "CITY.RIP";
     SauceRecord sauce;
     sauce.title  = "City";
     sauce.author = "Ann";

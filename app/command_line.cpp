@@ -1,0 +1,171 @@
+// The command line.
+//
+// The first argument is always the name or pattern. From the second on, every argument is
+// looked up in the option table; one that is no option but names an existing file (the shell
+// expanded an unquoted pattern) is a match of its own; "-" is standard input; anything else is
+// ignored, with a warning when it looks like an option.
+#include "app/command_line.h"
+
+#include <strings.h>
+#include <sys/stat.h>
+
+#include "state/options.h"
+#include "device/messages.h"
+#include "device/output_file.h"
+#include "device/printable.h"
+#include "stream/meganum.h"
+
+namespace klarven {
+
+RunArguments run_args;
+
+namespace {
+
+const OptionSpec kOptions[] = {
+    {"/d", OptionSpec::Value::Peek,
+     [](const char* value) {
+         opt.DELAY_MODE = ON;
+         opt.DELAY      = static_cast<uint16_t>(klarven::atoi(value));
+     }},
+    {"/s", OptionSpec::Value::None, [](const char*) { opt.STEP_MODE = ON; }},
+    {"/c", OptionSpec::Value::None, [](const char*) { opt.DISPLAY_COMMAND = ON; }},
+    {"/o", OptionSpec::Value::None, [](const char*) { opt.COMMAND_ONLY = ON; }},
+    {"/EGA", OptionSpec::Value::None, [](const char*) { opt.EGAVGA_MODE = ON; }},
+    {"/of", OptionSpec::Value::None,
+     [](const char*) {
+         opt.COMMAND_ONLY = ON;
+         opt.OUT_TO_FILE  = ON;
+     }},
+    {"/png", OptionSpec::Value::None, [](const char*) { opt.PNG_EXPORT = ON; }},
+    {"/out", OptionSpec::Value::Takes, [](const char* value) { run_args.out_dir = value; }},
+    {"/force", OptionSpec::Value::None, [](const char*) { output_force(true); }},
+};
+
+const OptionSpec* find_option(const char* arg)
+{
+    for (const OptionSpec& option : kOptions) {
+        if (strcasecmp(arg, option.name) == 0) {
+            return &option;
+        }
+    }
+    return nullptr;
+}
+
+bool names_a_file(const char* arg)
+{
+    struct stat st;
+    return std::string(arg) == "-" || (stat(arg, &st) == 0 && S_ISREG(st.st_mode));
+}
+
+bool looks_like_option(const std::string& arg)
+{
+    return arg.size() > 1 && (arg[0] == '/' || arg.compare(0, 2, "--") == 0);
+}
+
+// The last component of `name` starts here.
+size_t last_component(const std::string& name)
+{
+    const size_t slash = name.rfind('/');
+    return slash == std::string::npos ? 0 : slash + 1;
+}
+
+} // namespace
+
+void read_options(int argc, char** argv)
+{
+    bool is_value = false;   // this argument is the value of the option before it
+    for (int i = 2; i < argc; ++i) {
+        const char* arg    = argv[i];
+        const bool a_value = is_value;
+        is_value           = false;
+        const OptionSpec* option = find_option(arg);
+        if (option == nullptr) {
+            if (a_value) {
+                continue;
+            }
+            if (names_a_file(arg)) {
+                run_args.files.push_back(arg);
+            } else if (looks_like_option(arg)) {
+                message("unknown option '" + printable(arg) + "' ignored");
+            }
+            continue;
+        }
+        const char* next = i + 1 < argc ? argv[i + 1] : nullptr;
+        switch (option->value) {
+        case OptionSpec::Value::None:
+            option->apply(nullptr);
+            break;
+        case OptionSpec::Value::Peek:
+            // With nothing after it the value is "" (a delay of 0).
+            option->apply(next != nullptr ? next : "");
+            is_value = next != nullptr;
+            break;
+        case OptionSpec::Value::Takes:
+            if (next == nullptr) {
+                message("option '" + printable(arg) + "' needs a value; ignored");
+                break;
+            }
+            option->apply(next);
+            ++i;
+            break;
+        }
+    }
+}
+
+std::vector<std::string> name_candidates(const std::string& name)
+{
+    const size_t base = last_component(name);
+    const std::string last = name.substr(base);
+    if (last.find('.') == std::string::npos) {
+        return {name + ".rip", name};
+    }
+    if (last.back() == '.' && last.find_first_not_of('.') != std::string::npos) {
+        return {name, name.substr(0, name.size() - 1)};
+    }
+    return {name};
+}
+
+std::string complete_name(const std::string& name)
+{
+    return name_candidates(name).front();
+}
+
+// The rule works on the last component of the path only: a directory part such as "./" or
+// "../art/" must neither be cut nor count as the name's '.', or `klarven ../art/city.rip /of`
+// would write its listing over a file called "../art/city".
+std::string cut_name(const std::string& name, const char* extension)
+{
+    const size_t base = last_component(name);
+    size_t start      = base;
+    while (start < name.size() && name[start] == '.') {
+        ++start;
+    }
+    std::string cut = name.substr(0, name.find('.', start));
+    if (cut.find('.', base) == std::string::npos) {
+        cut += extension;
+    }
+    return cut;
+}
+
+std::string echo_name(const std::string& name)
+{
+    return name == "-" ? "stdin.txt" : cut_name(name, ".txt");
+}
+
+std::string picture_name(const std::string& dir, const std::string& name,
+                         const std::string& out_dir, const char* extension)
+{
+    const size_t dot = name.rfind('.');
+    const std::string base = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+    if (out_dir.empty()) {
+        return dir + base + extension;
+    }
+    return out_dir + (out_dir.back() == '/' ? "" : "/") + base + extension;
+}
+
+std::string png_name(const std::string& dir, const std::string& name)
+{
+    return picture_name(dir, name, "", ".png");
+}
+
+} // namespace klarven

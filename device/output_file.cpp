@@ -1,0 +1,251 @@
+// Files written through a temporary file and a rename, after the target passed the run's rules.
+#include "device/output_file.h"
+
+#include "device/png_writer.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <set>
+#include <utility>
+
+namespace klarven {
+
+namespace {
+
+using FileId = std::pair<dev_t, ino_t>;
+
+struct OutputRules {
+    bool force = false;
+    std::set<FileId> inputs;   // files the run reads
+    // Files this run wrote, each with whether its kind is written once per run.
+    std::map<FileId, bool> written;
+};
+
+OutputRules rules;
+
+// The temporary file being written, for a signal handler to remove; empty when none.
+char pending_temp[PATH_MAX] = {};
+
+constexpr size_t kBufferSize = 64 * 1024;
+
+FileId id_of(const struct stat& st)
+{
+    return {st.st_dev, st.st_ino};
+}
+
+std::string reason(int err)
+{
+    return std::strerror(err);
+}
+
+// The folder part of `path` with its slash ("" for the current folder) and the last part.
+std::pair<std::string, std::string> split_path(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return {"", path};
+    }
+    return {path.substr(0, slash + 1), path.substr(slash + 1)};
+}
+
+mode_t new_file_mode()
+{
+    static const mode_t mode = [] {
+        const mode_t mask = ::umask(022);
+        ::umask(mask);
+        return static_cast<mode_t>(0666 & ~mask);
+    }();
+    return mode;
+}
+
+// Checks the target against the rules; "" when it may be written, else the reason.
+std::string check_target(const std::string& path, const OutputKind& kind, struct stat& old,
+                         bool& exists)
+{
+    exists = false;
+    if (::lstat(path.c_str(), &old) != 0) {
+        return errno == ENOENT ? "" : reason(errno);
+    }
+    exists = true;
+    if (S_ISLNK(old.st_mode)) {
+        return "it is a symbolic link";
+    }
+    if (!S_ISREG(old.st_mode)) {
+        return "it is not a regular file";
+    }
+    if (rules.inputs.count(id_of(old)) != 0) {
+        return "it is an input of this run";
+    }
+    if (const auto it = rules.written.find(id_of(old)); it != rules.written.end()) {
+        // Only a kind written anew for every match (the echo file) replaces its own file.
+        return kind.once_per_run || it->second ? "it was written earlier in this run" : "";
+    }
+    if (kind.marker == nullptr || rules.force || old.st_size == 0) {
+        return "";
+    }
+    // O_NOFOLLOW and O_NONBLOCK: whatever was put there since the check, the open neither
+    // follows a link nor waits on a FIFO.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return reason(errno);
+    }
+    struct stat now {};
+    const bool same = ::fstat(fd, &now) == 0 && S_ISREG(now.st_mode) && id_of(now) == id_of(old);
+    const bool ours = same && kind.marker(fd);
+    ::close(fd);
+    if (!same) {
+        return "it changed while it was checked";
+    }
+    return ours ? "" : "it was not written by KLARVEN (/force writes over it)";
+}
+
+} // namespace
+
+bool png_has_klarven_marker(int fd)
+{
+    return read_png_software(fd).rfind("KLARVEN ", 0) == 0;
+}
+
+bool OutputFile::open(const std::string& path, const OutputKind& kind, std::string& error)
+{
+    discard();
+    struct stat old {};
+    bool exists = false;
+    error = check_target(path, kind, old, exists);
+    if (!error.empty()) {
+        return false;
+    }
+    const auto [folder, name] = split_path(path);
+    if (name.empty()) {
+        error = "it is a folder";
+        return false;
+    }
+    std::string temp = folder + "." + name + ".XXXXXX";
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) {
+        error = reason(errno);
+        return false;
+    }
+    ::fchmod(fd, exists ? (old.st_mode & 07777) : new_file_mode());
+    if (temp.size() < sizeof pending_temp) {
+        std::memcpy(pending_temp, temp.c_str(), temp.size() + 1);
+    }
+    fd_           = fd;
+    errno_        = 0;
+    once_per_run_ = kind.once_per_run;
+    target_       = path;
+    temp_         = std::move(temp);
+    buffer_.clear();
+    return true;
+}
+
+void OutputFile::flush_buffer()
+{
+    const char* data = buffer_.data();
+    size_t left      = buffer_.size();
+    while (left > 0 && errno_ == 0) {
+        const ssize_t n = ::write(fd_, data, left);
+        if (n < 0) {
+            if (errno != EINTR) {
+                errno_ = errno;
+            }
+            continue;
+        }
+        data += n;
+        left -= static_cast<size_t>(n);
+    }
+    buffer_.clear();
+}
+
+void OutputFile::write(const void* data, size_t size)
+{
+    if (fd_ < 0 || errno_ != 0) {
+        return;
+    }
+    buffer_.append(static_cast<const char*>(data), size);
+    if (buffer_.size() >= kBufferSize) {
+        flush_buffer();
+    }
+}
+
+bool OutputFile::commit(std::string& error)
+{
+    if (fd_ < 0) {
+        error = "it was not opened";
+        return false;
+    }
+    flush_buffer();
+    const int fd = fd_;
+    fd_ = -1;
+    struct stat st {};
+    ::fstat(fd, &st);
+    if (::close(fd) != 0 && errno_ == 0) {
+        errno_ = errno;
+    }
+    if (errno_ == 0 && ::rename(temp_.c_str(), target_.c_str()) != 0) {
+        errno_ = errno;
+    }
+    if (errno_ != 0) {
+        error = reason(errno_);
+        ::unlink(temp_.c_str());
+        pending_temp[0] = '\0';
+        return false;
+    }
+    pending_temp[0] = '\0';
+    rules.written[id_of(st)] = once_per_run_;
+    return true;
+}
+
+void OutputFile::discard()
+{
+    if (fd_ >= 0) {
+        ::close(fd_);
+        ::unlink(temp_.c_str());
+        pending_temp[0] = '\0';
+        fd_ = -1;
+    }
+    buffer_.clear();
+}
+
+bool write_output(const std::string& path, const OutputKind& kind, const void* data, size_t size,
+                  std::string& error)
+{
+    OutputFile file;
+    if (!file.open(path, kind, error)) {
+        return false;
+    }
+    file.write(data, size);
+    return file.commit(error);
+}
+
+void output_force(bool on)
+{
+    rules.force = on;
+}
+
+void output_protect(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) {
+        rules.inputs.insert(id_of(st));
+    }
+}
+
+void output_reset()
+{
+    rules = OutputRules{};
+}
+
+const char* output_pending_temp()
+{
+    return pending_temp[0] != '\0' ? pending_temp : nullptr;
+}
+
+} // namespace klarven

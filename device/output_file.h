@@ -1,0 +1,89 @@
+// Files KLARVEN writes: pictures and the echo file. Every one of them goes through here.
+//
+// A file is never written in place. Its bytes go into a temporary file created exclusively in
+// the target's folder (".NAME.XXXXXX"); only when every byte was written and the file closed
+// without an error is it renamed over the target, in one step. On any failure the temporary
+// file is removed and whatever stood at the target stays as it was, so a full disk can no
+// longer leave a cut picture or a cut listing behind.
+//
+// Before that, the target is checked, and refused (with the reason in `error`) when it is
+//   - a symbolic link (nothing is written through one, whether it leads anywhere or not);
+//   - anything but a regular file (a FIFO, a device, a folder);
+//   - a file this run reads (output_protect);
+//   - a file written earlier in this run, for a kind of output written once per run
+//     (pictures: X.RIP and X.rip of one folder would both give X.png);
+//   - an existing file without KLARVEN's marker, for a kind of output that has one, unless
+//     the run forces it (output_force, the /force option). An empty file has nothing to lose
+//     and is replaced.
+// A replaced file keeps its permission bits; a new one gets 0666 less the umask.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace klarven {
+
+// The rules for one kind of output.
+struct OutputKind {
+    // Tells whether the open file `fd` was written by KLARVEN; nullptr: there is no marker,
+    // and any regular file may be replaced.
+    bool (*marker)(int fd) = nullptr;
+    // A file written earlier in this run is not replaced.
+    bool once_per_run = false;
+};
+
+// Whether the PNG at `fd` has a "Software" text chunk beginning "KLARVEN " (every picture
+// the PNG writer makes has one).
+bool png_has_klarven_marker(int fd);
+
+// PNG pictures: marked, one per target and run.
+inline constexpr OutputKind kPngOutput{png_has_klarven_marker, true};
+// The echo file: every match of a pattern writes it anew, and its listing has no marker it is
+// sure to carry (the heading is only in a run's first file).
+inline constexpr OutputKind kEchoOutput{nullptr, false};
+
+class OutputFile {
+public:
+    OutputFile() = default;
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+    ~OutputFile() { discard(); }
+
+    // Checks `path` for `kind` and creates the temporary file. False, with the reason in
+    // `error` and nothing created, when the target is refused or the file cannot be made.
+    bool open(const std::string& path, const OutputKind& kind, std::string& error);
+    bool is_open() const { return fd_ >= 0; }
+    // Adds bytes. The first failure is kept (see failed()); later writes do nothing.
+    void write(const void* data, size_t size);
+    bool failed() const { return errno_ != 0; }
+    // Everything written and flushed, then renamed over the target. False, with the reason
+    // in `error`, when anything failed: the temporary file is removed, the target untouched.
+    bool commit(std::string& error);
+    // Removes the temporary file; the target stays as it was.
+    void discard();
+
+private:
+    void flush_buffer();
+
+    int fd_ = -1;
+    int errno_ = 0;
+    bool once_per_run_ = false;
+    std::string target_;
+    std::string temp_;
+    std::string buffer_;
+};
+
+// `size` bytes written to `path` as one OutputFile (open, write, commit).
+bool write_output(const std::string& path, const OutputKind& kind, const void* data, size_t size,
+                  std::string& error);
+
+// The run's rules: /force on or off; a file the run reads (never written over); all back to
+// the start (a new run, tests).
+void output_force(bool on);
+void output_protect(const std::string& path);
+void output_reset();
+
+// The temporary file being written, or nullptr: a handler of a fatal signal removes it.
+const char* output_pending_temp();
+
+} // namespace klarven

@@ -1,0 +1,17 @@
+// Names and texts from outside the program (file names, pattern arguments, SAUCE fields) as
+// they are shown: in messages, in "wrote ..." lines, in the listing's heading and in the window
+// title. Every such text goes through printable() first.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace klarven {
+
+// Valid UTF-8 stays as it is ("café" is shown as "café"). Every control byte (00h-1Fh, 7Fh),
+// every C1 control (U+0080-U+009F, which some terminals obey as well) and every byte that is
+// not part of valid UTF-8 is shown as a \xNN escape, so a name can neither steer the terminal
+// nor break the line it is shown on.
+std::string printable(std::string_view text);
+
+} // namespace klarven
