@@ -6,6 +6,9 @@
 // ignored, with a warning when it looks like an option.
 #include "app/command_line.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <strings.h>
 #include <sys/stat.h>
 
@@ -37,6 +40,7 @@ const OptionSpec kOptions[] = {
          opt.OUT_TO_FILE  = ON;
      }},
     {"/png", OptionSpec::Value::None, [](const char*) { opt.PNG_EXPORT = ON; }},
+    {"/x", OptionSpec::Value::None, [](const char*) { opt.profile = Profile::Extended; }},
     {"/out", OptionSpec::Value::Takes, [](const char* value) { run_args.out_dir = value; }},
     {"/force", OptionSpec::Value::None, [](const char*) { output_force(true); }},
 };
@@ -71,11 +75,15 @@ size_t last_component(const std::string& name)
 
 } // namespace
 
-void read_options(int argc, char** argv)
+namespace {
+
+// Reads the options among `words`. On the command line a word that is no option but names an
+// existing file is a match of its own; in the environment it is passed over.
+void read_words(const std::vector<const char*>& words, bool from_command_line)
 {
-    bool is_value = false;   // this argument is the value of the option before it
-    for (int i = 2; i < argc; ++i) {
-        const char* arg    = argv[i];
+    bool is_value = false;   // this word is the value of the option before it
+    for (size_t i = 0; i < words.size(); ++i) {
+        const char* arg    = words[i];
         const bool a_value = is_value;
         is_value           = false;
         const OptionSpec* option = find_option(arg);
@@ -83,14 +91,14 @@ void read_options(int argc, char** argv)
             if (a_value) {
                 continue;
             }
-            if (names_a_file(arg)) {
+            if (from_command_line && names_a_file(arg)) {
                 run_args.files.push_back(arg);
             } else if (looks_like_option(arg)) {
                 message("unknown option '" + printable(arg) + "' ignored");
             }
             continue;
         }
-        const char* next = i + 1 < argc ? argv[i + 1] : nullptr;
+        const char* next = i + 1 < words.size() ? words[i + 1] : nullptr;
         switch (option->value) {
         case OptionSpec::Value::None:
             option->apply(nullptr);
@@ -110,6 +118,36 @@ void read_options(int argc, char** argv)
             break;
         }
     }
+}
+
+// The words of KLARVEN_OPTIONS, split at blanks.
+std::vector<std::string> environment_words()
+{
+    std::vector<std::string> words;
+    const char* text = std::getenv("KLARVEN_OPTIONS");
+    for (const char* at = text != nullptr ? text : ""; *at != '\0';) {
+        at += std::strspn(at, " \t\n");
+        const size_t length = std::strcspn(at, " \t\n");
+        if (length > 0) {
+            words.emplace_back(at, length);
+        }
+        at += length;
+    }
+    return words;
+}
+
+} // namespace
+
+void read_options(int argc, char** argv)
+{
+    const std::vector<std::string> environment = environment_words();
+    std::vector<const char*> words;
+    for (const std::string& word : environment) {
+        words.push_back(word.c_str());
+    }
+    read_words(words, false);
+    words.assign(argv + std::min(argc, 2), argv + argc);
+    read_words(words, true);
 }
 
 std::vector<std::string> name_candidates(const std::string& name)

@@ -31,9 +31,11 @@ struct RunArguments {
 };
 extern RunArguments run_args;
 
-// Reads the arguments from the second on: options into `opt` and `run_args`, further names of
+// Reads the options of the environment variable KLARVEN_OPTIONS (words separated by blanks),
+// then the arguments from the second on: options into `opt` and `run_args`, further names of
 // existing files (and "-") into run_args.files. An argument that starts with '/' or "--" and
 // is no option and no file is reported on standard error and ignored; any other is ignored.
+// A file name in KLARVEN_OPTIONS is no match: only options are read from there.
 void read_options(int argc, char** argv);
 
 // The names the first argument is searched for, in turn, until one matches: NAME.rip and then

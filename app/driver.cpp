@@ -502,6 +502,7 @@ void reset_all_state()
     draw.reset();
     button.reset();
     buffers.reset();
+    text_block.reset();
     clipboard.reset();
     tw.reset();
     listing.reset();
@@ -519,6 +520,7 @@ int klarven_main(int argc, char** argv)
     }
     if (argc == 2 && is_help(argv[1])) {
         usage_screen(false);
+        extended_help();
         cputs("See man klarven for the full manual.\n\r");
         return 0;
     }

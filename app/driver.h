@@ -38,5 +38,7 @@ void reset_all_state();
 
 // The usage screen; with_error_line false leaves out the error line (the help options).
 void usage_screen(bool with_error_line);
+// What the help options show after the usage screen: the extended profile and KLARVEN_OPTIONS.
+void extended_help();
 
 } // namespace klarven

@@ -79,6 +79,26 @@ void usage_screen(bool with_error_line)
     textcolor(7);
 }
 
+void extended_help()
+{
+    static const UsageLine kExtended[] = {
+        {14, "Drawing real art as it was made to be seen:\n\r"},
+        {3, "       /x       Draw and list files as terminals of the format's 1.54\n\r"},
+        {3, "                edition did: polylines, oval arcs, erase and region-text\n\r"},
+        {3, "                commands, commands of up to 2051 characters, that\n\r"},
+        {3, "                edition's buttons, clipping viewports, and the drawing\n\r"},
+        {3, "                position kept across text\n\r"},
+        {14, "Environment:\n\r"},
+        {3, "       KLARVEN_OPTIONS   options applied before the command line's,\n\r"},
+        {3, "                         for example KLARVEN_OPTIONS=/x\n\r"},
+    };
+    for (const UsageLine& line : kExtended) {
+        textcolor(line.color);
+        cputs(line.text);
+    }
+    textcolor(7);
+}
+
 void ERROR_MESSAGE()
 {
     usage_screen(true);

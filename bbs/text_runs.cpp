@@ -13,6 +13,7 @@
 #include "bbs/bbs.h"
 #include "device/graphics.h"
 #include "render/draw_state.h"
+#include "state/options.h"
 #include "state/text_window.h"
 #include "stream/command_state.h"
 
@@ -59,6 +60,8 @@ void process_txt_command()
 {
     viewporttype view;
     getviewsettings(&view);
+    const int x = getx();
+    const int y = gety();
     fillsettingstype fill;
     getfillsettings(&fill);
     char user_pattern[8];
@@ -111,6 +114,11 @@ void process_txt_command()
 
     settextstyle(draw.text_font, draw.text_direction, draw.text_size);
     setviewport(view.left, view.top, view.right, view.bottom, view.clip);
+    // Putting the viewport back moves the graphics position to its origin; the classic
+    // terminal of the extended profile keeps the position across text instead.
+    if (opt.profile == Profile::Extended) {
+        moveto(x, y);
+    }
     // A user pattern cannot be selected by number; it is put back with its own rows.
     if (fill.pattern == USER_FILL) {
         setfillpattern(user_pattern, fill.color);

@@ -336,7 +336,7 @@ bool has_control(const char* text, size_t n)
 }
 
 // The command text is in a buffer of whole sixteen-byte blocks, so it can be copied the same way.
-static_assert(kCommandSize % kPad == 0);
+static_assert(sizeof cmd.command % kPad == 0);
 
 constexpr std::string_view kSymbolLabel  = "Symbol : ";
 constexpr std::string_view kCommandLabel = "Command: ";
@@ -595,7 +595,7 @@ int16_t value(const RipCommandInfo& info, int index)
 const char* text_from(int position)
 {
     // Past the end of the text the buffer may hold anything; an absent text is empty.
-    size_t length = strnlen(cmd.command, kCommandSize);
+    size_t length = strnlen(cmd.command, sizeof cmd.command);
     if (position < 0 || static_cast<size_t>(position) > length) {
         return "";
     }

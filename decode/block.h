@@ -76,5 +76,6 @@ void list_button(const RipCommandInfo& info);
 void list_load_icon(const RipCommandInfo& info);
 void list_image(const RipCommandInfo& info);          // RIP_GET_IMAGE and RIP_PUT_IMAGE
 void list_mouse(const RipCommandInfo& info);
+void list_extended(const RipCommandInfo& info);       // the extended command set's own
 
 } // namespace klarven

@@ -21,36 +21,6 @@ constexpr int kFlagTitle = 13;
 constexpr int kFlagValue = 10;
 constexpr int kFlagColumn = 45;
 
-struct FlagText {
-    uint16_t ButtonStyle::*flag;
-    const char* text;   // the console text; the echo adds `tabs`
-    const char* tabs;
-};
-
-constexpr FlagText kFlags[21] = {
-    {&ButtonStyle::but_flag1_1, "\n\rButton is a \"Clipboard Button\"", "\t\t"},
-    {&ButtonStyle::but_flag1_2, "\n\rButton is \"invertable\"", "\t\t\t"},
-    {&ButtonStyle::but_flag1_4, "\n\rReset screen after button click", "\t\t"},
-    {&ButtonStyle::but_flag1_8, "\n\rDisplay Chisel special effect", "\t\t"},
-    {&ButtonStyle::but_flag1_16, "\n\rDisplay Recessed special effect", "\t\t"},
-    {&ButtonStyle::but_flag1_32, "\n\rDropshadow the label (if any)", "\t\t"},
-    {&ButtonStyle::but_flag1_64, "\n\rAuto-stamp image onto Clipboard", "\t\t"},
-    {&ButtonStyle::but_flag1_128, "\n\rButton is an \"Icon Button\"", "\t\t"},
-    {&ButtonStyle::but_flag1_256, "\n\rButton is a \"Plain Button\"", "\t\t"},
-    {&ButtonStyle::but_flag1_512, "\n\rDisplay Bevel special effect", "\t\t"},
-    {&ButtonStyle::but_flag1_1024, "\n\rButton is a Mouse Button", "\t\t"},
-    {&ButtonStyle::but_flag1_2048, "\n\rUnderline hot-key in label", "\t\t"},
-    {&ButtonStyle::but_flag1_4096, "\n\rMake Icon Button use Hot Icons", "\t\t"},
-    {&ButtonStyle::but_flag1_8192, "\n\rAdjust vert. centering of label", "\t\t"},
-    {&ButtonStyle::but_flag1_16384, "\n\rButton belongs to a Radio Group", "\t\t"},
-    {&ButtonStyle::but_flag1_32768, "\n\rDisplay Sunken special effect", "\t\t"},
-    {&ButtonStyle::but_flag2_1, "\n\rButton is in a Ckeckbox Group", "\t\t"},
-    {&ButtonStyle::but_flag2_2, "\n\rHilight Hotkey character", "\t\t"},
-    {&ButtonStyle::but_flag2_4, "\n\rExplode (Zoom Out when clicked)", "\t\t"},
-    {&ButtonStyle::but_flag2_8, "\n\rLeft Justify Label (top/cent/bot)", "\t"},
-    {&ButtonStyle::but_flag2_16, "\n\rRight Justify Label", "\t\t\t"},
-};
-
 void line_end() { block::both(block::kValue, "\n\r"); }
 
 // Label of a colour field, then its name in the colour it names, on a line of its own.
@@ -127,11 +97,12 @@ void list_button_style(const RipCommandInfo& info)
     button_style_pause();
 
     block::both(kFlagTitle, "\n\r            -= FLAG VALUES =-\n\r");
-    for (const FlagText& f : kFlags) {
-        block::both(block::kValue, f.text);
+    for (const ButtonFlag& f : kButtonFlags) {
+        block::both(block::kValue, "\n\r");
+        block::both(block::kValue, f.meaning);
         block::echo(f.tabs);
         block::console_column(kFlagColumn);
-        block::both(kFlagValue, button.*f.flag != 0 ? "TRUE" : "FALSE");
+        block::both(kFlagValue, button.*f.word != 0 ? "TRUE" : "FALSE");
     }
     line_end();
 }

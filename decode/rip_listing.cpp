@@ -73,6 +73,21 @@ void list_parameters(const RipCommandInfo& info)
     case RipId::RIP_GET_IMAGE:
     case RipId::RIP_PUT_IMAGE: list_image(info); break;
     case RipId::RIP_MOUSE: list_mouse(info); break;
+    case RipId::RIP_POLYLINE:
+    case RipId::RIP_OVAL_ARC:
+    case RipId::RIP_ERASE_VIEW:
+    case RipId::RIP_ERASE_WINDOW:
+    case RipId::RIP_BEGIN_TEXT:
+    case RipId::RIP_REGION_TEXT:
+    case RipId::RIP_END_TEXT:
+    case RipId::RIP_COPY_REGION:
+    case RipId::RIP_WRITE_ICON:
+    case RipId::RIP_DEFINE:
+    case RipId::RIP_QUERY:
+    case RipId::RIP_READ_SCENE:
+    case RipId::RIP_FILE_QUERY:
+        list_extended(info);
+        break;
     }
 }
 

@@ -9,6 +9,8 @@
 #include <cctype>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -17,6 +19,8 @@
 
 #include "device/graphics.h"
 #include "render/draw_state.h"
+#include "render/private/extended.h"
+#include "render/private/icons.h"
 #include "render/private/rip_args.h"
 #include "render/render.h"
 #include "stream/command_state.h"
@@ -27,6 +31,7 @@ namespace {
 
 // Image blocks stay below 64 KB; the device reports 0xFFFF for any larger rectangle.
 constexpr unsigned kBlockLimit = 0xFFFF;
+constexpr int kTopText = 2;
 
 std::string icon_directory;
 
@@ -116,9 +121,9 @@ size_t read_up_to(int fd, uint8_t* out, size_t size)
     return got;
 }
 
-// Reads the icon block into the clipboard and draws it. The header's width and height give
-// the block's size; the file may hold less, and then the clipboard holds what it has.
-void load_icon(int fd, int x, int y, int mode)
+// Reads the icon block of an open file. The header's width and height give the block's size;
+// the file may hold less, and then the block holds what it has.
+std::vector<uint8_t> read_icon(int fd)
 {
     uint8_t header[4] = {};
     read_up_to(fd, header, sizeof header);
@@ -128,17 +133,14 @@ void load_icon(int fd, int x, int y, int mode)
     if (size > kBlockLimit) {
         size = kBlockLimit;
     }
-    clipboard.image.clear();
-    clipboard.image.shrink_to_fit();
-    clipboard.image.resize(size);
-    clipboard.image.resize(read_up_to(fd, clipboard.image.data(), size));
-    if (!clipboard.image.empty()) {
-        putimage(x, y, clipboard.image.data(), clipboard.image.size(), mode);
-    }
+    std::vector<uint8_t> block(size);
+    block.resize(read_up_to(fd, block.data(), size));
+    return block;
 }
 
-// A dotted frame with the icon's name in it, where the icon would have gone.
-void placeholder(int x, int y, const char* name)
+// A dotted frame with the icon's name in it, where the icon would have gone; then the record's
+// settings back, with the given vertical justification.
+void placeholder(int x, int y, const char* name, int justify_vert)
 {
     setcolor(12);
     setlinestyle(1, 0, 1);
@@ -149,9 +151,61 @@ void placeholder(int x, int y, const char* name)
     outtextxy(x + 35, y + 12, name);
 
     settextstyle(draw.text_font, draw.text_direction, draw.text_size);
-    settextjustify(draw.text_justify_horiz, draw.text_justify_vert);
+    settextjustify(draw.text_justify_horiz, justify_vert);
     setcolor(draw.color);
     setlinestyle(draw.linestyle, draw.upattern, draw.thickness);
+}
+
+// The file name an icon name is opened under: ".icn" appended when it holds no '.'.
+std::string icon_file_name(const std::string& given)
+{
+    return given.find('.') == std::string::npos ? given + ".icn" : given;
+}
+
+// RIP_LOAD_ICON in both profiles. The default one always keeps the icon on the clipboard; the
+// extended one only when the command's clipboard field is 1, and its placeholder leaves the
+// record's left/top justification behind.
+void load_icon_command(bool extended)
+{
+    const RipCommandInfo& info = rip_info(RipId::RIP_LOAD_ICON);
+    const int x = rip_arg_at(info, 0);
+    const int y = rip_arg_at(info, 1);
+    const int mode = rip_arg_at(info, 2);
+    const bool to_clipboard = !extended || rip_arg_at(info, 3) == 1;
+
+    // The name starts after the parameters and any '+' there, and ends at the next '+'. The
+    // '+' written into the reserved field ends the parameter part in the buffer.
+    char* name = rip_text_at(info, 5);
+    if (name > cmd.command) {
+        name[-1] = '+';
+    }
+    while (*name == '+') {
+        ++name;
+    }
+    if (char* end = std::strchr(name, '+'); end != nullptr) {
+        *end = '\0';
+    }
+    const std::string given = name;
+    const std::string file = icon_file_name(given);
+    if (file != given) {
+        // The buffer shows the name as tried, as far as it fits before the buffer's last NUL.
+        const size_t at = static_cast<size_t>(name - cmd.command) + std::strlen(name);
+        if (at + 4 < static_cast<size_t>(kCommandMax)) {
+            std::memcpy(cmd.command + at, ".icn", 5);
+        }
+    }
+
+    std::vector<uint8_t> block;
+    if (!read_icon_file(given, block)) {
+        placeholder(x, y, file.c_str(), extended ? kTopText : draw.text_justify_vert);
+        return;
+    }
+    if (!block.empty()) {
+        putimage(x, y, block.data(), block.size(), mode);
+    }
+    if (to_clipboard) {
+        clipboard.image = std::move(block);
+    }
 }
 
 } // namespace
@@ -188,43 +242,25 @@ void RIP_PUT_IMAGE()
              clipboard.image.size(), rip_arg_at(info, 2));
 }
 
+bool read_icon_file(const std::string& given, std::vector<uint8_t>& block)
+{
+    const int fd = plain_file_name(given) ? open_icon(icon_file_name(given)) : -1;
+    if (fd < 0) {
+        return false;
+    }
+    block = read_icon(fd);
+    ::close(fd);
+    return true;
+}
+
 void RIP_LOAD_ICON()
 {
-    const RipCommandInfo& info = rip_info(RipId::RIP_LOAD_ICON);
-    const int x = rip_arg_at(info, 0);
-    const int y = rip_arg_at(info, 1);
-    const int mode = rip_arg_at(info, 2);
+    load_icon_command(false);
+}
 
-    // The name starts after the parameters and any '+' there, and ends at the next '+'. The
-    // '+' written into the reserved field ends the parameter part in the buffer.
-    char* name = rip_text_at(info, 5);
-    if (name > cmd.command) {
-        name[-1] = '+';
-    }
-    while (*name == '+') {
-        ++name;
-    }
-    if (char* end = std::strchr(name, '+'); end != nullptr) {
-        *end = '\0';
-    }
-    const std::string given = name;
-    std::string file = given;
-    if (file.find('.') == std::string::npos) {
-        file += ".icn";
-        // The buffer shows the name as tried, as far as it fits before the buffer's last NUL.
-        const size_t at = static_cast<size_t>(name - cmd.command) + std::strlen(name);
-        if (at + 4 < static_cast<size_t>(kCommandMax)) {
-            std::memcpy(cmd.command + at, ".icn", 5);
-        }
-    }
-
-    const int fd = plain_file_name(given) ? open_icon(file) : -1;
-    if (fd < 0) {
-        placeholder(x, y, file.c_str());
-        return;
-    }
-    load_icon(fd, x, y, mode);
-    ::close(fd);
+void extended_load_icon()
+{
+    load_icon_command(true);
 }
 
 } // namespace klarven

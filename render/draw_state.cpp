@@ -5,6 +5,7 @@ namespace klarven {
 DrawState draw;
 ButtonStyle button;
 RenderBuffers buffers;
+TextBlock text_block;
 Clipboard clipboard;
 
 } // namespace klarven

@@ -26,7 +26,7 @@ struct Options {
     int16_t EGAVGA_MODE     = OFF;
     int16_t SKIP            = NO;
     int16_t PNG_EXPORT      = OFF;   // "/png": draw on the framebuffer alone and write a PNG
-    Profile profile         = Profile::Default;
+    Profile profile         = Profile::Default;   // "/x": Extended
     void reset() { *this = Options{}; }
 };
 extern Options opt;

@@ -2,13 +2,15 @@
 //
 // A command text starting with the digit '1' is a level 1 command identified by its second
 // character; any other text is a level 0 command identified by its first. Letters are
-// case-sensitive. Parameter fields follow each other without gaps, so each field's position is
+// case-sensitive. The extended command set is the default set followed by its own entries, so
+// the profile only decides which letter maps a lookup uses. Parameter fields follow each other without gaps, so each field's position is
 // the previous field's position plus its width; the table spells every position out so that
 // it can be checked against the layout at a glance.
 #include "stream/command_table.h"
 
 #include <array>
 
+#include "state/options.h"
 #include "stream/command_state.h"
 #include "stream/meganum.h"
 
@@ -75,6 +77,21 @@ constexpr RipParam kButton[]      = {{"x0", 2, 2}, {"y0", 4, 2}, {"x1", 6, 2}, {
                                      {"hotkey", 10, 2}, {"flags", 12, 1}, {"res", 13, 1},
                                      {"text", 14, kText}};
 
+// The extended set's own commands. RIP_READ_SCENE's reserved field is eight characters, which
+// are listed as they stand (no MegaNum is that wide).
+constexpr RipParam kOvalArc[]     = {{"x", 1, 2}, {"y", 3, 2}, {"st_ang", 5, 2},
+                                     {"e_ang", 7, 2}, {"radx", 9, 2}, {"rady", 11, 2}};
+constexpr RipParam kBeginText[]   = {{"x1", 2, 2}, {"y1", 4, 2}, {"x2", 6, 2}, {"y2", 8, 2},
+                                     {"res", 10, 2}};
+constexpr RipParam kRegionText[]  = {{"justify", 2, 1}, {"text-string", 3, kText}};
+constexpr RipParam kCopyRegion[]  = {{"x0", 2, 2}, {"y0", 4, 2}, {"x1", 6, 2}, {"y1", 8, 2},
+                                     {"res", 10, 2}, {"dest_line", 12, 2}};
+constexpr RipParam kWriteIcon[]   = {{"res", 2, 1}, {"filename", 3, kText}};
+constexpr RipParam kDefine[]      = {{"flags", 2, 3}, {"res", 5, 2}, {"text", 7, kText}};
+constexpr RipParam kQuery[]       = {{"mode", 2, 1}, {"res", 3, 3}, {"text", 6, kText}};
+constexpr RipParam kReadScene[]   = {{"res", 2, 8}, {"filename", 10, kText}};
+constexpr RipParam kFileQuery[]   = {{"mode", 2, 2}, {"res", 4, 4}, {"filename", 8, kText}};
+
 constexpr std::span<const RipParam> none{};   // commands without fields
 
 constexpr RipCommandInfo kCommands[] = {
@@ -119,11 +136,26 @@ constexpr RipCommandInfo kCommands[] = {
     {RipId::RIP_MOUSE,             1, 'M', "RIP_MOUSE",             kMouse},
     {RipId::RIP_PUT_IMAGE,         1, 'P', "RIP_PUT_IMAGE",         kPutImage},
     {RipId::RIP_BUTTON,            1, 'U', "RIP_BUTTON",            kButton},
+    // the extended set only
+    {RipId::RIP_POLYLINE,          0, 'l', "RIP_POLYLINE",          kPolygon},
+    {RipId::RIP_OVAL_ARC,          0, 'V', "RIP_OVAL_ARC",          kOvalArc},
+    {RipId::RIP_ERASE_VIEW,        0, 'E', "RIP_ERASE_VIEW",        none},
+    {RipId::RIP_ERASE_WINDOW,      0, 'e', "RIP_ERASE_WINDOW",      none},
+    {RipId::RIP_BEGIN_TEXT,        1, 'T', "RIP_BEGIN_TEXT",        kBeginText},
+    {RipId::RIP_REGION_TEXT,       1, 't', "RIP_REGION_TEXT",       kRegionText},
+    {RipId::RIP_END_TEXT,          1, 'E', "RIP_END_TEXT",          none},
+    {RipId::RIP_COPY_REGION,       1, 'G', "RIP_COPY_REGION",       kCopyRegion},
+    {RipId::RIP_WRITE_ICON,        1, 'W', "RIP_WRITE_ICON",        kWriteIcon},
+    {RipId::RIP_DEFINE,            1, 'D', "RIP_DEFINE",            kDefine},
+    {RipId::RIP_QUERY,             1, '\x1b', "RIP_QUERY",         kQuery},
+    {RipId::RIP_READ_SCENE,        1, 'R', "RIP_READ_SCENE",        kReadScene},
+    {RipId::RIP_FILE_QUERY,        1, 'F', "RIP_FILE_QUERY",        kFileQuery},
 };
 // clang-format on
 
 constexpr int kCommandCount = static_cast<int>(std::size(kCommands));
-static_assert(kCommandCount == 39);
+constexpr int kDefaultCount = static_cast<int>(RipId::RIP_BUTTON) + 1;
+static_assert(kDefaultCount == 39 && kCommandCount == 52);
 
 // Every entry sits at the index of its RipId, so an id is also an index into the table.
 constexpr bool ids_in_order()
@@ -158,13 +190,14 @@ constexpr bool fields_contiguous()
 }
 static_assert(fields_contiguous());
 
-// Letter -> 1 + index into kCommands, one map per level (0: not a command).
+// Letter -> 1 + index into kCommands, one map per level (0: not a command), over the first
+// `count` entries of the table.
 using LetterMap = std::array<uint8_t, 256>;
 
-constexpr LetterMap letter_map(int level)
+constexpr LetterMap letter_map(int level, int count)
 {
     LetterMap map{};
-    for (int i = 0; i < kCommandCount; ++i) {
+    for (int i = 0; i < count; ++i) {
         if (kCommands[i].level == level) {
             map[static_cast<unsigned char>(kCommands[i].letter)] = static_cast<uint8_t>(i + 1);
         }
@@ -172,8 +205,24 @@ constexpr LetterMap letter_map(int level)
     return map;
 }
 
-constexpr LetterMap kLevel0 = letter_map(0);
-constexpr LetterMap kLevel1 = letter_map(1);
+// A command set: its letter maps and the longest RIP command it reads.
+struct CommandSet {
+    LetterMap level0, level1;
+    int command_max;
+    bool bang_is_letter;
+};
+
+constexpr CommandSet kDefaultSet{letter_map(0, kDefaultCount), letter_map(1, kDefaultCount),
+                                 kCommandMax, false};
+constexpr CommandSet kExtendedSet{letter_map(0, kCommandCount), letter_map(1, kCommandCount),
+                                  kLongCommandMax, true};
+static_assert(kLongCommandMax < kCommandCapacity);
+
+// The one place where the profile chooses the command set.
+const CommandSet& command_set()
+{
+    return opt.profile == Profile::Extended ? kExtendedSet : kDefaultSet;
+}
 
 } // namespace
 
@@ -182,11 +231,12 @@ const RipCommandInfo* rip_identify(const char* command)
     if (command == nullptr || command[0] == '\0') {
         return nullptr;
     }
+    const CommandSet& set = command_set();
     uint8_t slot = 0;
     if (command[0] == '1') {
-        slot = kLevel1[static_cast<unsigned char>(command[1])];
+        slot = set.level1[static_cast<unsigned char>(command[1])];
     } else {
-        slot = kLevel0[static_cast<unsigned char>(command[0])];
+        slot = set.level0[static_cast<unsigned char>(command[0])];
     }
     return slot == 0 ? nullptr : &kCommands[slot - 1];
 }
@@ -194,6 +244,16 @@ const RipCommandInfo* rip_identify(const char* command)
 std::span<const RipCommandInfo> rip_commands()
 {
     return kCommands;
+}
+
+int rip_command_max()
+{
+    return command_set().command_max;
+}
+
+bool rip_bang_is_letter()
+{
+    return command_set().bang_is_letter;
 }
 
 int16_t rip_arg(const RipParam& param)

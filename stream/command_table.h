@@ -1,5 +1,7 @@
 // The one table of RIP commands: letters, symbol names and parameter layouts, used by the
-// renderer (render/) and by the command-only listing (decode/) alike.
+// renderer (render/) and by the command-only listing (decode/) alike. The run's profile picks
+// the command set: the default one, or the extended one with the further commands of the
+// format's 1.54 edition, longer commands and '!' as a command letter.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +19,11 @@ enum class RipId : uint8_t {
     // level 1
     RIP_BUTTON_STYLE, RIP_GET_IMAGE, RIP_LOAD_ICON, RIP_KILL_MOUSE_FIELDS, RIP_MOUSE,
     RIP_PUT_IMAGE, RIP_BUTTON,
+    // the extended set only: level 0
+    RIP_POLYLINE, RIP_OVAL_ARC, RIP_ERASE_VIEW, RIP_ERASE_WINDOW,
+    // level 1
+    RIP_BEGIN_TEXT, RIP_REGION_TEXT, RIP_END_TEXT, RIP_COPY_REGION, RIP_WRITE_ICON, RIP_DEFINE,
+    RIP_QUERY, RIP_READ_SCENE, RIP_FILE_QUERY,
 };
 
 // One field of a command: its name, its first position in the command text and its width in
@@ -35,12 +42,20 @@ struct RipCommandInfo {
     std::span<const RipParam> params;   // in command order; polygons list only `npoints`
 };
 
-// The command in `command` (a RIP command text, NUL-terminated), or nullptr when the table does
-// not know it (unknown letter, a level other than 0 or 1, an empty text).
+// The command in `command` (a RIP command text, NUL-terminated), or nullptr when the run's
+// command set does not know it (unknown letter, a level other than 0 or 1, an empty text).
 const RipCommandInfo* rip_identify(const char* command);
 
-// Every entry: the 32 level-0 commands first, then the 7 of level 1.
+// Every entry: the 32 level-0 commands first, then the 7 of level 1, then the 13 that only
+// the extended set knows (4 of level 0, 9 of level 1).
 std::span<const RipCommandInfo> rip_commands();
+
+// The most characters a RIP command may hold in the run's command set: 799, or 2,051 in the
+// extended one.
+int rip_command_max();
+// True when '!' right after the bar is a command letter (the extended set): the command then
+// runs to the next '|' or line end. Otherwise the '!' ends an empty command.
+bool rip_bang_is_letter();
 
 // mega() of a numeric field of the command in cmd.command.
 int16_t rip_arg(const RipParam& param);

@@ -43,7 +43,7 @@ constexpr std::array<uint8_t, 256> kDigitValue = [] {
 // The digit value at `position` of the command buffer; 0 outside the buffer.
 int32_t digit_at(int32_t position)
 {
-    if (position < 0 || position >= kCommandSize) {
+    if (position < 0 || position >= kCommandCapacity) {
         return 0;
     }
     return kDigitValue[static_cast<unsigned char>(cmd.command[position])];
@@ -59,7 +59,7 @@ int16_t mega(int16_t position, int16_t width)
     // Four digits reach 36^4 - 1, which needs more than 16 bits: accumulate in 32 bits and
     // keep the low 16, read as a signed number.
     int32_t value = 0;
-    if (position >= 0 && position + width <= kCommandSize) {
+    if (position >= 0 && position + width <= kCommandCapacity) {
         // The usual case, the whole field inside the buffer.
         const auto* digits = reinterpret_cast<const unsigned char*>(cmd.command + position);
         for (int32_t i = 0; i < width; ++i) {

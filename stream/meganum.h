@@ -9,7 +9,7 @@ namespace klarven {
 int16_t meg_convert(int16_t c);
 
 // The MegaNum of `width` digits (1 to 4) at `position` of cmd.command; 99 for any other width.
-// Digits outside the 800-byte buffer count as 0. Width 4 keeps the low 16 bits (signed).
+// Digits outside the command buffer count as 0. Width 4 keeps the low 16 bits (signed).
 int16_t mega(int16_t position, int16_t width);
 
 // Decimal value of a text: leading white space, an optional sign, digits; low 16 bits, signed.

@@ -11,7 +11,7 @@
 //   anything else                      a run of text
 //
 // Each reader stores bytes into cmd.command until a byte ends its command, the input ends or
-// 799 characters are stored. Ending bytes that belong to the next command are given back to the
+// 799 characters are stored (a RIP command of the extended command set: 2,051). Ending bytes that belong to the next command are given back to the
 // stream (at most two, by moving the read position back); the end of the input is not a byte
 // and is never given back. A command cut at 799 characters does not continue: the next call
 // classifies the following byte afresh.
@@ -22,11 +22,13 @@
 // themselves.
 #include "stream/reader.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <initializer_list>
 
 #include "stream/command_state.h"
+#include "stream/command_table.h"
 #include "stream/input.h"
 
 namespace klarven {
@@ -45,7 +47,7 @@ static_assert(sizeof cmd.command % kBlock == 0);
 
 // Characters stored by the last read. That read left every byte from here on zero, so unless
 // something has written into the buffer since, only the blocks before it need clearing.
-size_t stored_last = kCommandSize;
+size_t stored_last = sizeof cmd.command;
 
 void zero_blocks(size_t from, size_t to)
 {
@@ -91,15 +93,23 @@ bool blocks_zero(size_t from, size_t to)
     return (all[0] | all[1] | all[2] | all[3] | tail[0] | tail[1]) == 0;
 }
 
-// Clears all 800 bytes of the buffer. Renderers and the driver may have written anywhere in it
-// since the last read, so the part past the last command's characters is checked rather than
+// The part of the buffer the command set can fill: its longest command and the NUL after it, in
+// whole blocks. Nothing writes past it, so the rest of the buffer stays zero.
+size_t used_extent()
+{
+    return (static_cast<size_t>(rip_command_max()) + 1 + kBlock - 1) / kBlock * kBlock;
+}
+
+// Clears the buffer. Renderers and the driver may have written anywhere in its used part since
+// the last read, so the part past the last command's characters is checked rather than
 // trusted; a check costs about half a clear, and the common case is that it is still zero.
 void clear_command()
 {
-    const size_t head = (stored_last + kBlock - 1) / kBlock * kBlock;
+    const size_t extent = used_extent();
+    const size_t head   = std::min((stored_last + kBlock - 1) / kBlock * kBlock, extent);
     zero_blocks(0, head);
-    if (!blocks_zero(head, sizeof cmd.command)) {
-        zero_blocks(head, sizeof cmd.command);
+    if (!blocks_zero(head, extent)) {
+        zero_blocks(head, extent);
     }
     stored_last = 0;
     cmd.index   = 0;
@@ -129,6 +139,7 @@ struct Reader {
     size_t end          = ripfile.window_end();
     char* out           = cmd.command;
     int n               = 0;
+    int max             = kCommandMax;   // characters this read may store
 
     int get() { return pos < end ? data[pos++] : refill(); }
     // At the window's end: the stream reads more and the locals follow its window.
@@ -146,7 +157,7 @@ struct Reader {
     // Gives back the last one or two bytes read; the end of the input is never given back.
     void unget(size_t count) { pos = count > pos ? 0 : pos - count; }
     void store(int c) { out[n++] = static_cast<char>(c); }
-    bool room() const { return n < kCommandMax; }
+    bool room() const { return n < max; }
 
     // Reads the byte after a '!' and tells whether the pair is "!|". A '|' is left read (the
     // caller gives back as many bytes as it wants to); any other byte is given back here, so
@@ -170,7 +181,7 @@ struct Reader {
     bool copy_until(const ByteSet& stop)
     {
         const size_t left  = end - pos;
-        const size_t space = static_cast<size_t>(kCommandMax - n);
+        const size_t space = static_cast<size_t>(max - n);
         const size_t limit = left < space ? left : space;
         const uint8_t* src = data + pos;
         char* dst          = out + n;
@@ -199,9 +210,15 @@ struct Reader {
 // previous byte is the backslash. That memory is what joins lines: a line end right after a
 // backslash, or the second half of a CR LF or LF CR pair that follows it, is dropped instead
 // of ending the command.
+//
+// In the extended command set a '!' that comes first is the command's letter: that command
+// keeps its '!' bytes and ends only at a '|' or a line end.
 int16_t read_rip()
 {
     Reader r;
+    r.max = rip_command_max();
+    const bool bang_letter = rip_bang_is_letter();
+    bool bang_command = false;
     int prev = kEof;
     int next = cmd.next;
     while (r.room()) {
@@ -228,10 +245,15 @@ int16_t read_rip()
             }
             break;
         case '!':
-            if (prev != '\\') {
-                goto done;
+            if (prev == '\\') {
+                break;
             }
-            break;
+            if (bang_command || (bang_letter && r.n == 0)) {
+                bang_command = true;
+                r.store(c);
+                break;
+            }
+            goto done;
         case '\\':
             next = r.get();
             if (next == '\\' || next == '!' || next == '|') {

@@ -23,9 +23,10 @@ inline int16_t rip_arg_at(const RipCommandInfo& info, size_t i)
 // The text field `i`: cmd.command from the field's position to its NUL.
 inline char* rip_text_at(const RipCommandInfo& info, size_t i)
 {
-    int pos = i < info.params.size() ? info.params[i].pos : kCommandMax;
-    if (pos < 0 || pos > kCommandMax) {
-        pos = kCommandMax;   // the last byte of the buffer is always NUL
+    constexpr int kLast = kCommandCapacity - 1;   // the last byte of the buffer is always NUL
+    int pos = i < info.params.size() ? info.params[i].pos : kLast;
+    if (pos < 0 || pos > kLast) {
+        pos = kLast;
     }
     return cmd.command + pos;
 }
