@@ -2,6 +2,7 @@
 // checked against an independent transcription of the command list.
 #include <string>
 
+#include "app/options.h"
 #include "stream/command_table.h"
 #include "stream/meganum.h"
 #include "stream/reader.h"
@@ -84,7 +85,22 @@ TEST_F(CommandTableTest, MatchesTheCommandList)
         {"1P", "RIP_PUT_IMAGE", "x 2/2 y 4/2 mode 6/2 res 8/1"},
         {"1U", "RIP_BUTTON",
          "x0 2/2 y0 4/2 x1 6/2 y1 8/2 hotkey 10/2 flags 12/1 res 13/1 text 14/text"},
+        // the extended set only
+        {"l", "RIP_POLYLINE", "npoints 1/2"},
+        {"V", "RIP_OVAL_ARC", "x 1/2 y 3/2 st_ang 5/2 e_ang 7/2 radx 9/2 rady 11/2"},
+        {"E", "RIP_ERASE_VIEW", ""},
+        {"e", "RIP_ERASE_WINDOW", ""},
+        {"1T", "RIP_BEGIN_TEXT", "x1 2/2 y1 4/2 x2 6/2 y2 8/2 res 10/2"},
+        {"1t", "RIP_REGION_TEXT", "justify 2/1 text-string 3/text"},
+        {"1E", "RIP_END_TEXT", ""},
+        {"1G", "RIP_COPY_REGION", "x0 2/2 y0 4/2 x1 6/2 y1 8/2 res 10/2 dest_line 12/2"},
+        {"1W", "RIP_WRITE_ICON", "res 2/1 filename 3/text"},
+        {"1D", "RIP_DEFINE", "flags 2/3 res 5/2 text 7/text"},
+        {"1\x1b", "RIP_QUERY", "mode 2/1 res 3/3 text 6/text"},
+        {"1R", "RIP_READ_SCENE", "res 2/8 filename 10/text"},
+        {"1F", "RIP_FILE_QUERY", "mode 2/2 res 4/4 filename 8/text"},
     };
+    constexpr size_t kDefaultSet = 39;
     auto all = rip_commands();
     ASSERT_EQ(all.size(), std::size(expected));
     for (size_t i = 0; i < all.size(); ++i) {
@@ -97,8 +113,13 @@ TEST_F(CommandTableTest, MatchesTheCommandList)
         EXPECT_EQ(info.letter, letters.back());
         EXPECT_STREQ(info.symbol, e.symbol);
         EXPECT_EQ(layout(info), e.fields);
-        // Each entry is found from its own letters, with parameters following them.
-        EXPECT_EQ(rip_identify((letters + "0A0B").c_str()), &info);
+        // Each entry is found from its own letters, with parameters following them: the
+        // default set's entries in both profiles, the others only in the extended one.
+        const std::string text = letters + "0A0B";
+        opt.profile = Profile::Default;
+        EXPECT_EQ(rip_identify(text.c_str()), i < kDefaultSet ? &info : nullptr);
+        opt.profile = Profile::Extended;
+        EXPECT_EQ(rip_identify(text.c_str()), &info);
     }
 }
 
@@ -116,6 +137,13 @@ TEST_F(CommandTableTest, RejectsUnknownCommands)
     EXPECT_EQ(rip_identify("O")->id, RipId::RIP_OVAL);
     EXPECT_EQ(rip_identify("1U")->id, RipId::RIP_BUTTON);
     EXPECT_EQ(rip_identify("U"), nullptr);
+
+    // The extended set knows more letters, but not the later editions' nor '!' and '$'.
+    opt.profile = Profile::Extended;
+    for (const char* text :
+         {"d", "N", "1b", "1w", "1i", "1p", "!FD76708", "$SBAROFF$", "0104", "1L", "U", "1"}) {
+        EXPECT_EQ(rip_identify(text), nullptr) << '"' << text << '"';
+    }
 }
 
 // Parameters are read from the command the reader left; fields past a short command read 0

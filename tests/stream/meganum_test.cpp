@@ -54,19 +54,20 @@ TEST_F(MegaNumTest, ReadsFieldsOfEveryWidth)
     }
 }
 
-// Digits outside the 800-byte buffer count as 0 and are never read, whatever the position.
+// Digits outside the command buffer count as 0 and are never read, whatever the position.
 TEST_F(MegaNumTest, PositionsOutsideTheBufferReadAsZero)
 {
     std::memset(cmd.command, 'Z', sizeof cmd.command);
+    constexpr int16_t kEnd = kCommandCapacity;
     const struct {
         int16_t position;
         int16_t width;
         int16_t value;
     } cases[] = {
-        {798, 2, 1295},
-        {799, 2, 35 * 36},
-        {797, 4, -24356},   // ZZZ0: 35*46656 + 35*1296 + 35*36
-        {800, 2, 0},
+        {kEnd - 2, 2, 1295},
+        {kEnd - 1, 2, 35 * 36},
+        {kEnd - 3, 4, -24356},   // ZZZ0: 35*46656 + 35*1296 + 35*36
+        {kEnd, 2, 0},
         {-1, 2, 35},
         {-2, 2, 0},
         {-2, 4, 35 * 36 + 35},

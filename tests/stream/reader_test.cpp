@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include "app/options.h"
 #include "stream/reader.h"
 #include "test_fixture.h"
 
@@ -35,11 +36,13 @@ protected:
     static std::vector<std::string> read_opened()
     {
         std::vector<std::string> out;
+        // The part of the buffer the profile's command set uses.
+        const int extent = opt.profile == Profile::Extended ? kCommandCapacity : kCommandSize;
         while (!ripfile.at_end() && out.size() < 1000000) {
-            std::memset(cmd.command, '~', sizeof cmd.command);
+            std::memset(cmd.command, '~', static_cast<size_t>(extent));
             int16_t r = get_command();
             std::string text(cmd.command, static_cast<size_t>(cmd.index));
-            for (int i = cmd.index; i < kCommandSize; ++i) {
+            for (int i = cmd.index; i < extent; ++i) {
                 if (cmd.command[i] != '\0') {
                     ADD_FAILURE() << "byte " << i << " not cleared after " << text;
                     break;
@@ -156,6 +159,38 @@ TEST_F(ReaderTest, CutsCommandsAt799Characters)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input.substr(0, 1) + " reader");
         EXPECT_EQ(read_all(c.input), c.expected);
+    }
+}
+
+// The extended command set: '!' right after the bar is a command letter, and that command
+// keeps its '!' bytes up to the next '|' or line end; RIP commands run to 2,051 characters,
+// the other kinds still to 799. The default set reads the same bytes as before.
+TEST_F(ReaderTest, ExtendedSetReadsBangCommandsAndLongerCommands)
+{
+    const std::string p2051 = "P" + std::string(2050, '1');
+    const std::string text799(799, 't');
+    struct Case {
+        std::string input;
+        Seq standard, extended;
+    };
+    const Case cases[] = {
+        {"|!FD76708\r\n", {"-", "T:FD76708", "T:\r", "T:\n"}, {"R:!FD76708", "T:\n"}},
+        {"|!a!b|c0F", {"-", "T:a!b|c0F"}, {"R:!a!b", "R:c0F"}},
+        {"!|!x\n", {"-", "T:x", "T:\n"}, {"R:!x"}},
+        {"|L0A!|c0F", {"R:L0A", "R:c0F"}, {"R:L0A", "R:c0F"}},
+        {"|\\!x!y", {"R:!x", "T:y"}, {"R:!x", "T:y"}},
+        {"|" + p2051 + "23",
+         {"R:" + p2051.substr(0, 799), "T:" + p2051.substr(799, 799),
+          "T:" + p2051.substr(1598) + "23"},
+         {"R:" + p2051, "T:23"}},
+        {text799 + "u", {"T:" + text799, "T:u"}, {"T:" + text799, "T:u"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input.substr(0, 12));
+        opt.profile = Profile::Default;
+        EXPECT_EQ(read_all(c.input), c.standard);
+        opt.profile = Profile::Extended;
+        EXPECT_EQ(read_all(c.input), c.extended);
     }
 }
 
