@@ -50,6 +50,45 @@ TEST_F(CommandLine, OptionsFromTheSecondArgumentOnIgnoringCase)
     }
 }
 
+// "/x" in any case picks the extended profile. KLARVEN_OPTIONS holds options read before the
+// command line's, so a later option on the command line has the last word.
+TEST_F(CommandLine, ProfileAndOptionsFromTheEnvironment)
+{
+    struct Case {
+        const char* env;   // nullptr: not set
+        std::vector<const char*> args;
+        Profile profile;
+        int16_t delay_mode;
+        uint16_t delay;
+        int16_t only;
+    } cases[] = {
+        {nullptr, {"x", "/X"}, Profile::Extended, OFF, 0, OFF},
+        {nullptr, {"x", "/xx"}, Profile::Default, OFF, 0, OFF},
+        {"/x", {"x"}, Profile::Extended, OFF, 0, OFF},
+        {"  /d 300\t/O ", {"x"}, Profile::Default, ON, 300, ON},
+        {"/d 300", {"x", "/d", "20"}, Profile::Default, ON, 20, OFF},
+        {"/d", {"x", "500"}, Profile::Default, ON, 0, OFF},   // a value is never taken across
+        {"", {"x"}, Profile::Default, OFF, 0, OFF},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.env != nullptr ? c.env : "(unset)");
+        opt.reset();
+        if (c.env != nullptr) {
+            setenv("KLARVEN_OPTIONS", c.env, 1);
+        }
+        std::vector<char*> argv{const_cast<char*>("klarven")};
+        for (const char* a : c.args) {
+            argv.push_back(const_cast<char*>(a));
+        }
+        read_options(static_cast<int>(argv.size()), argv.data());
+        unsetenv("KLARVEN_OPTIONS");
+        EXPECT_EQ(opt.profile, c.profile);
+        EXPECT_EQ(opt.DELAY_MODE, c.delay_mode);
+        EXPECT_EQ(opt.DELAY, c.delay);
+        EXPECT_EQ(opt.COMMAND_ONLY, c.only);
+    }
+}
+
 TEST_F(CommandLine, NameCompletionAndCutNames)
 {
     struct Case {
@@ -102,8 +141,15 @@ TEST_F(CommandLine, ExitCodesOfTheCommandLine)
         EXPECT_NE(out.find("       /png     Convert each file to a PNG picture, no window\n\r"),
                   std::string::npos);
         EXPECT_EQ(out.find("NO FILENAME"), std::string::npos);
-        const std::string last = "       KLARVEN *.RIP\n\rSee man klarven for the full manual.\n\r";
-        EXPECT_TRUE(out.ends_with(last)) << out;
+        // The extended profile and the environment are told after the usage screen.
+        const size_t usage_end = out.find("       KLARVEN *.RIP\n\r");
+        const size_t extended = out.find("       /x       Draw and list files as terminals");
+        const size_t environment = out.find("       KLARVEN_OPTIONS   options applied before");
+        EXPECT_NE(usage_end, std::string::npos);
+        EXPECT_LT(usage_end, extended);
+        EXPECT_LT(extended, environment);
+        EXPECT_NE(environment, std::string::npos);
+        EXPECT_TRUE(out.ends_with("See man klarven for the full manual.\n\r")) << out;
     }
     console_capture().clear();
     EXPECT_EQ(run_klarven({"--version"}), 0);

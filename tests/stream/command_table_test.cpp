@@ -2,7 +2,7 @@
 // checked against an independent transcription of the command list.
 #include <string>
 
-#include "app/options.h"
+#include "state/options.h"
 #include "stream/command_table.h"
 #include "stream/meganum.h"
 #include "stream/reader.h"

@@ -9,7 +9,7 @@
 
 #include <unistd.h>
 
-#include "app/options.h"
+#include "state/options.h"
 #include "stream/reader.h"
 #include "test_fixture.h"
 
