@@ -242,6 +242,61 @@ TEST_F(RipListingTest, EchoFileHoldsTheHeadingAndEveryBlockByteForByte)
     EXPECT_EQ(opt.DISPLAY_COMMAND, OFF);
 }
 
+// The extended set's commands get blocks of their own with /x, framed like the others; without
+// /x, and with /x for letters that set does not know either, the unsupported block.
+TEST_F(RipListingTest, ExtendedCommandsAreListedOnlyWithX)
+{
+    const std::string unsupported = "Symbol : KLARVEN - Unsupported command?\n\rCommand: ";
+    const Case cases[] = {
+        {"l03010203040506", known("RIP_POLYLINE", "l03010203040506",
+                                  "npoints: 3\n\r   p 1: 1,2\t   p 2: 3,4\t   p 3: 5,6\t\n\r")},
+        {"V0A0B005A0C0D", known("RIP_OVAL_ARC", "V0A0B005A0C0D",
+                                "x:10 y:11 st_ang:0 e_ang:190 radx:12 rady:13 \n\r")},
+        {"E", known("RIP_ERASE_VIEW", "E", "")},
+        {"e", known("RIP_ERASE_WINDOW", "e", "")},
+        {"1T0033HP8V00", known("RIP_BEGIN_TEXT", "1T0033HP8V00",
+                               "x1:0 y1:111 x2:637 y2:319 res:0 \n\r")},
+        {"1t1Two words", known("RIP_REGION_TEXT", "1t1Two words",
+                               "justify:1 text-string:Two words \n\r")},
+        {"1E", known("RIP_END_TEXT", "1E", "")},
+        {"1G0A0B1C1D000Z", known("RIP_COPY_REGION", "1G0A0B1C1D000Z",
+                                 "x0:10 y0:11 x1:48 y1:49 res:0 dest_line:35 \n\r")},
+        {"1W0PICTURE.ICN", known("RIP_WRITE_ICON", "1W0PICTURE.ICN",
+                                 "res:0 filename:PICTURE.ICN\n\r")},
+        {"1D00100NAME,20:?Your name?", known("RIP_DEFINE", "1D00100NAME,20:?Your name?",
+                                              "flags:1 res:0 text:NAME,20:?Your name?\n\r")},
+        {"1\x1b" "1000$XYM$", known("RIP_QUERY", "1\x1b" "1000$XYM$",
+                                   "mode:1 res:0 text:$XYM$\n\r")},
+        {"1R00000000SCENE.RIP", known("RIP_READ_SCENE", "1R00000000SCENE.RIP",
+                                      "res:00000000 filename:SCENE.RIP\n\r")},
+        {"1F010000LIST.TXT", known("RIP_FILE_QUERY", "1F010000LIST.TXT",
+                                   "mode:1 res:0 filename:LIST.TXT\n\r")},
+    };
+    const char* const still_unknown[] = {"!FD76708", "$SBAROFF$", "d0102", "1b0102", "N"};
+
+    opt.profile = Profile::Extended;
+    echo_to_memory();
+    std::string expected = heading("CITY.RIP");
+    for (const Case& c : cases) {
+        list(c.command);
+        expected += c.block;
+    }
+    for (const char* command : still_unknown) {
+        list(command);
+        expected += unsupported + command + "\n\r" + kSep + "\n\r";
+    }
+    EXPECT_EQ(listing.outfile.memory(), crlf(expected));
+
+    opt.profile = Profile::Default;
+    listing.outfile.open_memory();
+    expected.clear();
+    for (const Case& c : cases) {
+        list(c.command);
+        expected += unsupported + c.command + "\n\r" + kSep + "\n\r";
+    }
+    EXPECT_EQ(listing.outfile.memory(), crlf(expected));
+}
+
 TEST_F(RipListingTest, ConsoleShowsTheSameTextWithoutTheEchoFile)
 {
     // Apart from the heading and the columns the console reaches by moving, the console text
