@@ -1,5 +1,5 @@
 // A whole screen file drawn headless: the reader, all four renderers, the bottom line and the
-// status box.
+// status box, in either profile.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Half the inputs also show every command on the bottom line ("/c"): the command's bytes
     // drawn as console text over the picture.
     opt.DISPLAY_COMMAND = size > 0 && (data[0] & 1) ? ON : OFF;
+    // Half of them are drawn by the extended profile ("/x").
+    opt.profile = size > 0 && (data[0] & 2) ? Profile::Extended : Profile::Default;
     auto* copy = static_cast<uint8_t*>(std::malloc(size ? size : 1));
     std::memcpy(copy, data, size);
     harness::draw_screen(copy, size);

@@ -205,11 +205,7 @@ void RIP_BUTTON()
     setlinestyle(draw.linestyle, draw.upattern, draw.thickness);
 }
 
-} // namespace klarven
-
 // ---- the extended profile's buttons ----
-
-namespace klarven {
 
 namespace {
 
@@ -222,7 +218,8 @@ constexpr int kTopText  = 2;
 constexpr int kCapLine[11]  = {8, 24, 7, 25, 25, 25, 28, 24, 28, 45, 53};
 constexpr int kLabelPad[11] = {0, 10, 3, 11, 11, 16, 14, 9, 13, 12, 19};
 
-// The scale of sizes 1 to 10 of the stroked fonts; size 0, the user scale, counts as 1.
+// The scale of sizes 1 to 10 of the stroked fonts, as the device scales them; size 0, the user
+// scale, counts as 1 here.
 struct Scale {
     int num, den;
 };
@@ -395,9 +392,9 @@ bool label_place(const Box& b, const ButtonStyle& st, const LabelMetrics& m, boo
     default:
         return false;
     }
-    if (st.but_flag2_8) {
+    if (st.but_flag2_8 & kLabelLeft) {
         x = b.x0 + 7;
-    } else if (st.but_flag2_16) {
+    } else if (st.but_flag2_16 & kLabelRight) {
         x = b.x1 - m.width - 7;
     }
     return true;

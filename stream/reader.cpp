@@ -11,10 +11,11 @@
 //   anything else                      a run of text
 //
 // Each reader stores bytes into cmd.command until a byte ends its command, the input ends or
-// 799 characters are stored (a RIP command of the extended command set: 2,051). Ending bytes that belong to the next command are given back to the
-// stream (at most two, by moving the read position back); the end of the input is not a byte
-// and is never given back. A command cut at 799 characters does not continue: the next call
-// classifies the following byte afresh.
+// 799 characters are stored (2,051 for a RIP command of the extended command set). Ending
+// bytes that belong to the next command are given back to the stream (at most two, by moving
+// the read position back); the end of the input is not a byte and is never given back. A
+// command cut at its limit does not continue: the next call classifies the following byte
+// afresh.
 //
 // The whole buffer is cleared before every read, so the stored characters are always followed
 // by zeros, even where a renderer wrote into the buffer after the previous read. get_command()
