@@ -10,7 +10,6 @@
 
 #include <array>
 
-#include "state/options.h"
 #include "stream/command_state.h"
 #include "stream/meganum.h"
 
@@ -205,24 +204,14 @@ constexpr LetterMap letter_map(int level, int count)
     return map;
 }
 
-// A command set: its letter maps and the longest RIP command it reads.
+// The letter maps of the two command sets.
 struct CommandSet {
     LetterMap level0, level1;
-    int command_max;
-    bool bang_is_letter;
 };
 
-constexpr CommandSet kDefaultSet{letter_map(0, kDefaultCount), letter_map(1, kDefaultCount),
-                                 kCommandMax, false};
-constexpr CommandSet kExtendedSet{letter_map(0, kCommandCount), letter_map(1, kCommandCount),
-                                  kLongCommandMax, true};
+constexpr CommandSet kDefaultSet{letter_map(0, kDefaultCount), letter_map(1, kDefaultCount)};
+constexpr CommandSet kExtendedSet{letter_map(0, kCommandCount), letter_map(1, kCommandCount)};
 static_assert(kLongCommandMax < kCommandCapacity);
-
-// The one place where the profile chooses the command set.
-const CommandSet& command_set()
-{
-    return opt.profile == Profile::Extended ? kExtendedSet : kDefaultSet;
-}
 
 } // namespace
 
@@ -231,7 +220,7 @@ const RipCommandInfo* rip_identify(const char* command)
     if (command == nullptr || command[0] == '\0') {
         return nullptr;
     }
-    const CommandSet& set = command_set();
+    const CommandSet& set = rip_extended_set() ? kExtendedSet : kDefaultSet;
     uint8_t slot = 0;
     if (command[0] == '1') {
         slot = set.level1[static_cast<unsigned char>(command[1])];
@@ -244,16 +233,6 @@ const RipCommandInfo* rip_identify(const char* command)
 std::span<const RipCommandInfo> rip_commands()
 {
     return kCommands;
-}
-
-int rip_command_max()
-{
-    return command_set().command_max;
-}
-
-bool rip_bang_is_letter()
-{
-    return command_set().bang_is_letter;
 }
 
 int16_t rip_arg(const RipParam& param)

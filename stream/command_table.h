@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <span>
 
+#include "state/options.h"
+#include "stream/command_state.h"
+
 namespace klarven {
 
 enum class RipId : uint8_t {
@@ -50,12 +53,11 @@ const RipCommandInfo* rip_identify(const char* command);
 // the extended set knows (4 of level 0, 9 of level 1).
 std::span<const RipCommandInfo> rip_commands();
 
-// The most characters a RIP command may hold in the run's command set: 799, or 2,051 in the
-// extended one.
-int rip_command_max();
-// True when '!' right after the bar is a command letter (the extended set): the command then
-// runs to the next '|' or line end. Otherwise the '!' ends an empty command.
-bool rip_bang_is_letter();
+// The one place where the run's profile picks the command set: true for the extended one,
+// which knows more commands, reads RIP commands of up to 2,051 characters (kLongCommandMax)
+// and takes a '!' right after the bar as a command letter (that command then runs to the next
+// '|' or line end). Inline, as the reader asks for every command.
+inline bool rip_extended_set() { return opt.profile == Profile::Extended; }
 
 // mega() of a numeric field of the command in cmd.command.
 int16_t rip_arg(const RipParam& param);

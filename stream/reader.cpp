@@ -94,26 +94,35 @@ bool blocks_zero(size_t from, size_t to)
     return (all[0] | all[1] | all[2] | all[3] | tail[0] | tail[1]) == 0;
 }
 
-// The part of the buffer the command set can fill: its longest command and the NUL after it, in
-// whole blocks. Nothing writes past it, so the rest of the buffer stays zero.
-size_t used_extent()
+// Clears the buffer up to `extent`, the part the command set can fill (its longest command and
+// the NUL after it, in whole blocks); nothing writes past it, so the rest stays zero.
+// Renderers and the driver may have written anywhere in that part since the last read, so the
+// part past the last command's characters is checked rather than trusted; a check costs about
+// half a clear, and the common case is that it is still zero.
+template <size_t extent>
+void clear_up_to()
 {
-    return (static_cast<size_t>(rip_command_max()) + 1 + kBlock - 1) / kBlock * kBlock;
-}
-
-// Clears the buffer. Renderers and the driver may have written anywhere in its used part since
-// the last read, so the part past the last command's characters is checked rather than
-// trusted; a check costs about half a clear, and the common case is that it is still zero.
-void clear_command()
-{
-    const size_t extent = used_extent();
-    const size_t head   = std::min((stored_last + kBlock - 1) / kBlock * kBlock, extent);
+    const size_t head = std::min((stored_last + kBlock - 1) / kBlock * kBlock, extent);
     zero_blocks(0, head);
     if (!blocks_zero(head, extent)) {
         zero_blocks(head, extent);
     }
     stored_last = 0;
     cmd.index   = 0;
+}
+
+constexpr size_t extent_of(int command_max)
+{
+    return (static_cast<size_t>(command_max) + 1 + kBlock - 1) / kBlock * kBlock;
+}
+
+void clear_command()
+{
+    if (rip_extended_set()) {
+        clear_up_to<extent_of(kLongCommandMax)>();
+    } else {
+        clear_up_to<extent_of(kCommandMax)>();
+    }
 }
 
 // Bytes that end a run of plain characters in a reader's loop.
@@ -214,11 +223,11 @@ struct Reader {
 //
 // In the extended command set a '!' that comes first is the command's letter: that command
 // keeps its '!' bytes and ends only at a '|' or a line end.
-int16_t read_rip()
+template <int command_max, bool bang_letter>
+int16_t read_rip_in_set()
 {
     Reader r;
-    r.max = rip_command_max();
-    const bool bang_letter = rip_bang_is_letter();
+    r.max = command_max;
     bool bang_command = false;
     int prev = kEof;
     int next = cmd.next;
@@ -279,6 +288,12 @@ done:
     cmd.next        = static_cast<int16_t>(next);
     cmd.end_command = static_cast<int16_t>(r.n);
     return r.finish(r.out[0] != '\0' ? 1 : 0);
+}
+
+int16_t read_rip()
+{
+    return rip_extended_set() ? read_rip_in_set<kLongCommandMax, true>()
+                              : read_rip_in_set<kCommandMax, false>();
 }
 
 int16_t read_ans()
