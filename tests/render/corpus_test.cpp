@@ -151,7 +151,9 @@ TEST_F(CorpusTest, GoldenDigestsOfTheDefaultProfile)
     std::istringstream lines(now.str());
     for (std::string line; std::getline(lines, line);) {
         const std::string name = line.substr(0, line.find(' '));
-        EXPECT_EQ(line, expected[name]) << name << ": picture and listing digests";
+        EXPECT_EQ(line, expected[name])
+            << name << ": the picture or the listing changed; if that is meant, look at the "
+            << "change and take it in with tools/rebaseline";
     }
 }
 

@@ -2,6 +2,7 @@
 // terminal's way, as small screens run through the reader and the renderers with the pixels
 // they must leave. Every case also runs without /x where the two profiles differ.
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -223,6 +224,19 @@ TEST_F(ExtendedTest, LoadIconHonoursItsClipboardField)
     }
     set_icon_directory("");
     std::remove(path.c_str());
+}
+
+// RIP_WRITE_ICON would write the clipboard into a file the screen names: a viewer writes none,
+// neither in the icon directory nor in the current one.
+TEST_F(ExtendedTest, WriteIconWritesNoFile)
+{
+    const std::string dir = ::testing::TempDir();
+    set_icon_directory(dir.c_str());
+    draw_screen("|1C" + mn(0) + mn(0) + mn(9) + mn(9) + "0|1W0EXTWRITE.ICN", Profile::Extended);
+    EXPECT_FALSE(clipboard.image.empty());
+    EXPECT_FALSE(std::filesystem::exists(dir + "/EXTWRITE.ICN"));
+    EXPECT_FALSE(std::filesystem::exists("EXTWRITE.ICN"));
+    set_icon_directory("");
 }
 
 // The button style of a screen: `flags` 4 digits, the rest 2.
