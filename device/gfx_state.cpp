@@ -17,6 +17,11 @@ namespace {
 Framebuffer g_framebuffer = {};
 Presenter* g_presenter    = nullptr;
 
+// The fonts settextstyle accepts, one bit per font number. Fonts 0 to 4 are always there;
+// fonts 5 to 10 are offered once registered, until closegraph ends the graphics session.
+constexpr unsigned kBuiltInFonts = 0x1F;
+unsigned g_fonts                 = kBuiltInFonts;
+
 void reset_device()
 {
     gfx.reset();
@@ -65,7 +70,11 @@ int registerfarbgidriver(BgiDriverId driver)
 int registerbgifont(BgiFontId font)
 {
     const int n = static_cast<int>(font);
-    return n >= 1 && n <= 4 ? n : grInvalidFontNum;
+    if (n < 1 || n > kLastFont) {
+        return grInvalidFontNum;
+    }
+    g_fonts |= 1u << n;
+    return n;
 }
 
 int registerfarbgifont(BgiFontId font)
@@ -143,6 +152,7 @@ const char* grapherrormsg(int code)
 
 void closegraph()
 {
+    g_fonts = kBuiltInFonts;
     if (!gfx.open) {
         return;
     }
@@ -241,7 +251,7 @@ void setwritemode(int mode)
 
 void settextstyle(int font, int direction, int size)
 {
-    if (font < 0 || font > 4) {
+    if (font < 0 || font > kLastFont || !((g_fonts >> font) & 1)) {
         gfx.error = grInvalidFontNum;
         return;
     }

@@ -32,9 +32,14 @@ constexpr int DETECT = 0;
 constexpr int EGA    = 3;
 constexpr int EGAHI  = 1;   // mode 1: 640 x 350, 16 colours
 
-// Identifies the linked-in driver and the four stroked fonts.
+// Identifies the linked-in driver and the stroked fonts. Fonts 1 to 4 are always available;
+// fonts 5 to 10 only once registered, and only until closegraph.
 enum class BgiDriverId { EgaVga };
-enum class BgiFontId { Triplex = 1, Small = 2, SansSerif = 3, Gothic = 4 };
+enum class BgiFontId {
+    Triplex = 1, Small = 2, SansSerif = 3, Gothic = 4,
+    Script = 5, Simplex = 6, TriplexScript = 7, Complex = 8, European = 9, Bold = 10,
+};
+constexpr int kLastFont = 10;
 
 int registerfarbgidriver(BgiDriverId driver);   // >= 0 on success, a negative error otherwise
 int registerbgifont(BgiFontId font);            // the font number, or a negative error
@@ -47,7 +52,7 @@ void initgraph(int* gdriver, int* gmode, const char* path);
 void setgraphmode(int mode);
 int graphresult();                       // the last error, then grOk again
 const char* grapherrormsg(int code);     // message text; for a presenter failure, its reason
-void closegraph();                       // does nothing when the device is not open
+void closegraph();                       // forgets registered fonts; otherwise nothing when closed
 bool graphics_open();
 
 // ---- state ----
@@ -82,7 +87,7 @@ void getfillsettings(fillsettingstype* fill);
 void setlinestyle(int style, unsigned pattern, int thickness);   // rejected: style > 4, thickness > 3
 void getlinesettings(linesettingstype* line);
 void setwritemode(int mode);                     // 0 copy, 1 xor; lines only
-void settextstyle(int font, int direction, int size);   // rejected for a font it lacks
+void settextstyle(int font, int direction, int size);   // rejected for a font not available
 void setusercharsize(int multx, int divx, int multy, int divy);
 void settextjustify(int horiz, int vert);        // horiz 0 left 1 centre 2 right; vert 0 bottom 1 centre 2 top
 void gettextsettings(textsettingstype* text);

@@ -1,9 +1,10 @@
-// Text: the bitmap font 0 and the stroked fonts 1 to 4, their sizes, justification and
+// Text: the bitmap font 0 and the stroked fonts 1 to 10, their sizes, justification and
 // direction; outtext, outtextxy, textheight, textwidth, and the console cell drawn over the
 // graphics screen.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "device/graphics.h"
 #include "device/private/fonts.h"
@@ -96,40 +97,59 @@ void draw_bitmap_glyph(long long x, long long y, uint8_t ch, int w, int h, bool 
 
 // ---- stroked fonts ----
 
-// Design metrics: capital height and descender (textheight); where a capital's top and the
-// baseline fall below the reference point of left/top text at scale s, fitted to the classic
-// device as floor(top x s + top_add) and floor(base x s + base_add); and `advance`, design
-// units per source unit along the text. The Hershey small face is much narrower than the
-// classic small font for its height, so its advance is fitted on its own to the widths of
-// whole lines of real art at sizes 4 to 6; the other faces keep the proportions of their
-// vertical fit.
-struct StrokeFit {
-    int cap, descender;
-    double top, top_add, base, base_add;
-    double advance;
-};
-constexpr StrokeFit kStrokeFit[5] = {
-    {0, 0, 0, 0, 0, 0, 0},
-    {24, 7, 9.5, 0.47, 31.0, 0.0, (27.26 - 9.5) / 21},      // triplex
-    {7, 2, 3.05, 0.47, 9.0, 0.1, 0.3458},                   // small
-    {25, 7, 10.9, 0.47, 29.4, 1.85, (29.4 - 10.9) / 21},    // sans-serif
-    {25, 7, 10.9, 0.47, 29.4, 1.85, (29.4 - 10.9) / 21},    // gothic
-};
-// The source fonts' capitals run from -12 to the baseline at 9.
+// The faces' capitals run from -12 down to the baseline at 9 (y grows downwards).
 constexpr int kSourceCapTop  = -12;
 constexpr int kSourceBase    = 9;
 constexpr int kSourceCapSize = kSourceBase - kSourceCapTop;
 
-const StrokeFontData* font_data(int font)
-{
-    switch (font) {
-    case 1: return &kStrokeTriplex;
-    case 2: return &kStrokeSmall;
-    case 3: return &kStrokeSansSerif;
-    case 4: return &kStrokeGothic;
-    default: return nullptr;
-    }
-}
+// Fonts 1 to 4 as fitted to the classic device on real art: the rows of a capital's top and of
+// the baseline below the reference point of left/top text at scale s, floor(top x s + top_add)
+// and floor(base x s + base_add), and `advance`,
+// design units per face unit along the text. The Hershey small face is much narrower than the
+// classic small font for its height, so its advance is fitted on its own to the widths of
+// whole lines of real art at sizes 4 to 6; the other faces keep the proportions of their
+// vertical fit.
+struct FittedRows {
+    double top, top_add, base, base_add;
+    double advance;
+};
+constexpr FittedRows kFittedTriplex = {9.5, 0.47, 31.0, 0.0, (27.26 - 9.5) / 21};
+constexpr FittedRows kFittedSmall   = {3.05, 0.47, 9.0, 0.1, 0.3458};
+constexpr FittedRows kFittedSans    = {10.9, 0.47, 29.4, 1.85, (29.4 - 10.9) / 21};
+
+// A stroked font: the face it is drawn with and its design metrics, in design units; its
+// textheight is trunc((cap_line + descender) x scale). A font with fitted rows stretches its
+// capitals between them and carries the fractions of its advances along a line. The others
+// hang below the reference point with their baseline textheight rows down, laid out on
+// the design grid: a face point becomes a whole design point (dx, dy) and lands at
+// trunc(dx x scale) along, trunc(dy x scale) above the baseline, so a capital is
+// trunc(capital x scale) rows high, and every advance is truncated on its own.
+struct StrokeFont {
+    const StrokeFontData* face;
+    int cap_line, descender;   // design units above and below the baseline
+    int capital;               // the height of a capital
+    int width_permille;        // widths against an upright copy of the face at that height
+    const FittedRows* fitted;
+    bool hollow;               // drawn as the outline of its strokes thickened
+};
+
+// Fonts 5 to 10 use the Hershey faces that come closest to the classic ones at their size;
+// some are narrowed to the classic widths. No face is hollow like the classic bold: it is made
+// by thickening a double-stroke face and keeping the outline, so that a fill started inside a
+// letter stays there.
+const StrokeFont kStrokeFonts[kLastFont + 1] = {
+    {},
+    {&kFaceRowmant, 24, 7, 21, 1000, &kFittedTriplex, false},    // 1 triplex
+    {&kFaceFutural, 7, 2, 6, 1000, &kFittedSmall, false},        // 2 small
+    {&kFaceRowmans, 25, 7, 21, 1000, &kFittedSans, false},       // 3 sans-serif
+    {&kFaceGothiceng, 25, 7, 21, 1000, &kFittedSans, false},     // 4 gothic
+    {&kFaceCursive, 25, 12, 21, 1000, nullptr, false},           // 5 script
+    {&kFaceFutural, 28, 7, 21, 946, nullptr, false},             // 6 simplex
+    {&kFaceTimesib, 24, 7, 21, 932, nullptr, false},             // 7 triplex script
+    {&kFaceTimesrb, 28, 7, 21, 1000, nullptr, false},            // 8 complex
+    {&kFaceFutural, 45, 10, 42, 721, nullptr, false},            // 9 european
+    {&kFaceFuturam, 53, 7, 40, 1000, nullptr, true},             // 10 bold
+};
 
 const StrokeGlyph* glyph_of(const StrokeFontData* f, uint8_t ch)
 {
@@ -140,74 +160,223 @@ const StrokeGlyph* glyph_of(const StrokeFontData* f, uint8_t ch)
     return &f->glyphs[i];
 }
 
-// Design units per source unit along the text.
-double source_to_design(int font)
-{
-    return kStrokeFit[font].advance;
-}
-
-// Advance of a character in whole design units; a character the font lacks advances as a space.
-int design_advance(int font, uint8_t ch)
-{
-    const StrokeFontData* f = font_data(font);
-    const StrokeGlyph* g    = glyph_of(f, ch);
-    if (g == nullptr) {
-        g = glyph_of(f, ' ');
-    }
-    return int(std::lround((g->right - g->left) * source_to_design(font)));
-}
-
 long long scaled(long long v, Fraction f)
 {
     return v * f.num / f.den;
 }
 
-// Draws one stroked glyph. (ox, oy) is the glyph's left edge on the baseline, in the text's own
-// frame; `map` turns frame offsets into screen positions.
-template <typename Map>
-void draw_stroke_glyph(int font, uint8_t ch, double sx, double ky, const Map& map)
+// A length along the text in face units as whole design units.
+long long design_width(const StrokeFont& f, int face_units)
 {
-    const StrokeFontData* f = font_data(font);
-    const StrokeGlyph* g    = glyph_of(f, ch);
+    if (f.fitted != nullptr) {
+        return std::lround(face_units * f.fitted->advance);
+    }
+    return std::lround(double(face_units) * f.capital * f.width_permille /
+                       (kSourceCapSize * 1000.0));
+}
+
+// A height in face units above the baseline as whole design units.
+long long design_height(const StrokeFont& f, int face_units)
+{
+    return std::lround(double(face_units) * f.capital / kSourceCapSize);
+}
+
+// Advance of a character in design units; a character the font lacks advances as a space.
+long long design_advance(const StrokeFont& f, uint8_t ch)
+{
+    const StrokeGlyph* g = glyph_of(f.face, ch);
+    if (g == nullptr) {
+        g = glyph_of(f.face, ' ');
+    }
+    return design_width(f, g->right - g->left);
+}
+
+// The pen along a line of text, in pixels from its start.
+class Pen {
+public:
+    Pen(const StrokeFont& f, Fraction sx) : f_(f), sx_(sx) {}
+    long long at() const { return f_.fitted != nullptr ? scaled(units_, sx_) : pixels_; }
+    void advance(uint8_t ch)
+    {
+        const long long w = design_advance(f_, ch);
+        units_ += w;
+        pixels_ += scaled(w, sx_);
+    }
+
+private:
+    const StrokeFont& f_;
+    Fraction sx_;
+    long long units_ = 0, pixels_ = 0;
+};
+
+int stroke_text_height(const StrokeFont& f, Scale s)
+{
+    return int(scaled(f.cap_line + f.descender, s.y));
+}
+
+long long stroke_text_width(const StrokeFont& f, const char* text, Scale s)
+{
+    Pen pen(f, s.x);
+    for (const char* p = text; *p != '\0'; ++p) {
+        pen.advance(uint8_t(*p));
+    }
+    return pen.at();
+}
+
+// The row of the baseline below the reference point of left/top text.
+long long baseline(const StrokeFont& f, Scale s)
+{
+    if (f.fitted != nullptr) {
+        const double sy = double(s.y.num) / s.y.den;
+        return (long long)std::floor(f.fitted->base * sy + f.fitted->base_add);
+    }
+    return stroke_text_height(f, s);
+}
+
+// Where a face point lands: pixels along the text from the glyph's pen position, and across
+// it from the baseline, downwards positive.
+class PointMap {
+public:
+    PointMap(const StrokeFont& f, Scale s) : f_(f), s_(s)
+    {
+        if (f.fitted != nullptr) {
+            const double sy     = double(s.y.num) / s.y.den;
+            const long long top = (long long)std::floor(f.fitted->top * sy + f.fitted->top_add);
+            const long long base = baseline(f, s);
+            sx_ = double(s.x.num) / s.x.den;
+            ky_ = double(base - top) / kSourceCapSize;
+        }
+    }
+    // `along`: face units right of the glyph's left side bearing; `hy`: the face's y.
+    long long x(int along) const
+    {
+        if (f_.fitted != nullptr) {
+            return std::lround(along * f_.fitted->advance * sx_);
+        }
+        return scaled(design_width(f_, along), s_.x);
+    }
+    long long y(int hy) const
+    {
+        if (f_.fitted != nullptr) {
+            return std::lround((hy - kSourceBase) * ky_);
+        }
+        return -scaled(design_height(f_, kSourceBase - hy), s_.y);
+    }
+
+private:
+    const StrokeFont& f_;
+    Scale s_;
+    double sx_ = 0, ky_ = 0;   // fitted fonts: the scale along, pixels per face unit across
+};
+
+// A stroke of a glyph, in pixels of the text's frame (see PointMap).
+struct Segment {
+    long long u0, v0, u1, v1;
+};
+
+// The strokes of one glyph; a lone point is a stroke of no length.
+void glyph_segments(const StrokeFont& f, const PointMap& map, uint8_t ch, std::vector<Segment>& out)
+{
+    out.clear();
+    const StrokeGlyph* g = glyph_of(f.face, ch);
     if (g == nullptr) {
         return;
     }
-    const double k = source_to_design(font);
-    bool pen_down  = false;
-    long long px = 0, py = 0;
+    const int8_t* pts = f.face->points + 2 * g->first;
+    bool pen_down     = false;
+    long long pu = 0, pv = 0;
     for (int i = 0; i < g->count; ++i) {
-        const int8_t hx = f->points[2 * (g->first + i)];
-        const int8_t hy = f->points[2 * (g->first + i) + 1];
+        const int8_t hx = pts[2 * i];
+        const int8_t hy = pts[2 * i + 1];
         if (hx == -128) {
             pen_down = false;
             continue;
         }
-        const long long x = std::lround((hx - g->left) * k * sx);
-        const long long y = std::lround((hy - kSourceBase) * ky);
+        const long long u = map.x(hx - g->left);
+        const long long v = map.y(hy);
         if (pen_down) {
-            map(px, py, x, y);
-        } else if (i + 1 >= g->count || f->points[2 * (g->first + i + 1)] == -128) {
-            map(x, y, x, y);   // a lone point
+            out.push_back({pu, pv, u, v});
+        } else if (i + 1 >= g->count || pts[2 * (i + 1)] == -128) {
+            out.push_back({u, v, u, v});
         }
-        px = x;
-        py = y;
+        pu       = u;
+        pv       = v;
         pen_down = true;
     }
 }
 
-int stroke_text_height(int font, Scale s)
+// The squared distance from a pixel to a stroke.
+double distance2(const Segment& s, double u, double v)
 {
-    const int units = kStrokeFit[font].cap + kStrokeFit[font].descender;
-    return int(scaled(units, s.y));
+    const double du = double(s.u1 - s.u0), dv = double(s.v1 - s.v0);
+    const double len2 = du * du + dv * dv;
+    double t = len2 > 0 ? ((u - double(s.u0)) * du + (v - double(s.v0)) * dv) / len2 : 0;
+    t = std::clamp(t, 0.0, 1.0);
+    const double eu = double(s.u0) + t * du - u, ev = double(s.v0) + t * dv - v;
+    return eu * eu + ev * ev;
 }
 
-long long stroke_text_width(int font, const char* text, Scale s)
+// Draws the outline of the strokes thickened to `radius`: every pixel within the radius of a
+// stroke whose left, right, upper or lower neighbour is not. The outline is closed, so a fill
+// started inside it stays inside. `to_screen` plots a frame pixel; only the part of the frame
+// inside `clip` is worked out, so a huge scale costs no more than the screen.
+// A rectangle of the text's frame, both edges included.
+struct FrameRect {
+    long long u0, v0, u1, v1;
+};
+
+template <typename ToScreen>
+void draw_hollow(const std::vector<Segment>& segs, double radius, const ToScreen& to_screen,
+                 const FrameRect& clip)
 {
-    long long units = 0;
-    for (const char* p = text; *p != '\0'; ++p) {
-        units += design_advance(font, uint8_t(*p));
+    if (segs.empty()) {
+        return;
     }
-    return scaled(units, s.x);
+    const long long reach = (long long)std::ceil(radius) + 1;
+    long long u0 = segs[0].u0, u1 = u0, v0 = segs[0].v0, v1 = v0;
+    for (const Segment& s : segs) {
+        u0 = std::min({u0, s.u0, s.u1});
+        u1 = std::max({u1, s.u0, s.u1});
+        v0 = std::min({v0, s.v0, s.v1});
+        v1 = std::max({v1, s.v0, s.v1});
+    }
+    // The outline's area, one pixel wider than the clip on each side so that the pixels at the
+    // clip's edge see their outer neighbours.
+    u0 = std::max(u0 - reach, clip.u0 - 1);
+    u1 = std::min(u1 + reach, clip.u1 + 1);
+    v0 = std::max(v0 - reach, clip.v0 - 1);
+    v1 = std::min(v1 + reach, clip.v1 + 1);
+    if (u0 > u1 || v0 > v1) {
+        return;
+    }
+    const long long w = u1 - u0 + 1, h = v1 - v0 + 1;
+    static std::vector<uint8_t> inside;
+    inside.assign(size_t(w * h), 0);
+    const double r2 = radius * radius;
+    for (const Segment& s : segs) {
+        const long long su0 = std::max(std::min(s.u0, s.u1) - reach, u0);
+        const long long su1 = std::min(std::max(s.u0, s.u1) + reach, u1);
+        const long long sv0 = std::max(std::min(s.v0, s.v1) - reach, v0);
+        const long long sv1 = std::min(std::max(s.v0, s.v1) + reach, v1);
+        for (long long v = sv0; v <= sv1; ++v) {
+            uint8_t* row = &inside[size_t((v - v0) * w)];
+            for (long long u = su0; u <= su1; ++u) {
+                if (!row[u - u0] && distance2(s, double(u), double(v)) <= r2) {
+                    row[u - u0] = 1;
+                }
+            }
+        }
+    }
+    // The area's outer ring holds no stroke pixel, or lies outside the clip: only the pixels
+    // within it are looked at, and their neighbours are all in the area.
+    for (long long v = v0 + 1; v < v1; ++v) {
+        const uint8_t* row = &inside[size_t((v - v0) * w)];
+        for (long long u = 1; u < w - 1; ++u) {
+            if (row[u] && (!row[u - 1] || !row[u + 1] || !row[u - w] || !row[u + w])) {
+                to_screen(u0 + u, v);
+            }
+        }
+    }
 }
 
 long long text_length(const char* text)
@@ -220,7 +389,7 @@ long long width_of(const char* text)
     if (gfx.font == 0) {
         return bitmap_cell_width() * text_length(text);
     }
-    return stroke_text_width(gfx.font, text, current_scale());
+    return stroke_text_width(kStrokeFonts[gfx.font], text, current_scale());
 }
 
 int height_of()
@@ -228,7 +397,7 @@ int height_of()
     if (gfx.font == 0) {
         return bitmap_cell_height();
     }
-    return stroke_text_height(gfx.font, current_scale());
+    return stroke_text_height(kStrokeFonts[gfx.font], current_scale());
 }
 
 // Offsets of the justification: along the text (left 0, centre, right) and across it
@@ -275,32 +444,39 @@ void draw_text(long long x, long long y, const char* text)
         }
         return;
     }
-    const int font  = gfx.font;
-    const Scale s   = current_scale();
-    const double sx = double(s.x.num) / s.x.den;
-    const double sy = double(s.y.num) / s.y.den;
-    // Capitals run from `top` to `base` below the reference point; the source's capital height
-    // is stretched between them.
-    const StrokeFit& fit = kStrokeFit[font];
-    const long long top  = (long long)std::floor(fit.top * sy + fit.top_add);
-    const long long base = (long long)std::floor(fit.base * sy + fit.base_add);
-    const double ky      = double(base - top) / kSourceCapSize;
-    long long units = 0;
+    const StrokeFont& f  = kStrokeFonts[gfx.font];
+    const Scale s        = current_scale();
+    const long long base = baseline(f, s);
+    const PointMap map(f, s);
+    const double radius = f.hollow ? double(scaled(f.capital, s.y)) / 6 : 0;
+    const ClipRect c    = clip_rect();
+    static std::vector<Segment> segs;
+    Pen pen(f, s.x);
     for (const char* p = text; *p != '\0'; ++p) {
-        const long long pen = scaled(units, s.x);
-        units += design_advance(font, uint8_t(*p));
-        auto map = [&](long long x0, long long y0, long long x1, long long y1) {
-            // Frame offsets: along the text from the glyph's left edge, across it from the
-            // baseline (downwards positive).
-            if (!vertical) {
-                draw_line(bx + pen + x0, by + base + y0, bx + pen + x1, by + base + y1, 0xFFFF, 1,
-                          false);
-            } else {
-                draw_line(bx + base + y0, by - pen - x0, bx + base + y1, by - pen - x1, 0xFFFF, 1,
-                          false);
+        const long long at = pen.at();
+        pen.advance(uint8_t(*p));
+        glyph_segments(f, map, uint8_t(*p), segs);
+        // The glyph's frame: along the text from its pen position, across it from the
+        // baseline (downwards positive); its origin in viewport coordinates.
+        const long long ox = vertical ? bx + base : bx + at;
+        const long long oy = vertical ? by - at : by + base;
+        auto view_x = [&](long long u, long long v) { return vertical ? ox + v : ox + u; };
+        auto view_y = [&](long long u, long long v) { return vertical ? oy - u : oy + v; };
+        if (!f.hollow) {
+            for (const Segment& g : segs) {
+                draw_line(view_x(g.u0, g.v0), view_y(g.u0, g.v0), view_x(g.u1, g.v1),
+                          view_y(g.u1, g.v1), 0xFFFF, 1, false);
             }
-        };
-        draw_stroke_glyph(font, uint8_t(*p), sx, ky, map);
+            continue;
+        }
+        // The clip rectangle in the frame.
+        const long long l = c.left - gfx.view.left - ox, r = c.right - gfx.view.left - ox;
+        const long long t = c.top - gfx.view.top - oy, b = c.bottom - gfx.view.top - oy;
+        const FrameRect clip = vertical ? FrameRect{-b, l, -t, r} : FrameRect{l, t, r, b};
+        const int color      = gfx.color;
+        draw_hollow(segs, radius,
+                    [&](long long u, long long v) { plot(view_x(u, v), view_y(u, v), color); },
+                    clip);
     }
 }
 

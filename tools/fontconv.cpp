@@ -1,13 +1,16 @@
-// Converts the console bitmap fonts (PSF with a Unicode table, gzip-compressed) and four Hershey
-// stroke fonts (.jhf) into C++ arrays for the graphics device.
+// Converts the console bitmap fonts (PSF with a Unicode table, gzip-compressed) and Hershey
+// stroke faces (.jhf) into C++ arrays for the graphics device.
 //
-//   fontconv OUT.cpp VGA8.psf.gz VGA14.psf.gz TRIPLEX.jhf SMALL.jhf SANS.jhf GOTHIC.jhf
+//   fontconv OUT.cpp VGA8.psf.gz VGA14.psf.gz FACE.jhf...
 //
+// Each face becomes kFace<Name>, its file name with a capital first letter (rowmant.jhf gives
+// kFaceRowmant).
 // The bitmap fonts are indexed by code page 437 byte: each byte is mapped to its Unicode
 // character and that character's glyph is looked up in the font's Unicode table. A character the
 // font lacks takes a fallback character's glyph, or stays blank.
 #include <zlib.h>
 
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -355,12 +358,22 @@ bool write_stroke_font(std::ostream& out, const char* name, const char* path, st
 
 } // namespace
 
+// kFace and the file name without directory and extension, its first letter in capitals.
+std::string face_name(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    std::string stem   = path.substr(slash == std::string::npos ? 0 : slash + 1);
+    stem               = stem.substr(0, stem.find('.'));
+    if (!stem.empty()) {
+        stem[0] = char(std::toupper(static_cast<unsigned char>(stem[0])));
+    }
+    return "kFace" + stem;
+}
+
 int main(int argc, char** argv)
 {
-    if (argc != 8) {
-        std::fprintf(stderr,
-                     "usage: fontconv OUT.cpp VGA8.psf.gz VGA14.psf.gz TRIPLEX.jhf SMALL.jhf "
-                     "SANS.jhf GOTHIC.jhf\n");
+    if (argc < 5) {
+        std::fprintf(stderr, "usage: fontconv OUT.cpp VGA8.psf.gz VGA14.psf.gz FACE.jhf...\n");
         return 2;
     }
     std::ostringstream out;
@@ -368,11 +381,10 @@ int main(int argc, char** argv)
         << "#include \"device/private/font_data.h\"\n\nnamespace klarven {\n\n";
     std::string error;
     bool ok = write_bitmap_font(out, "kFont8x8", argv[2], 8, error) &&
-              write_bitmap_font(out, "kFont8x14", argv[3], 14, error) &&
-              write_stroke_font(out, "kStrokeTriplex", argv[4], error) &&
-              write_stroke_font(out, "kStrokeSmall", argv[5], error) &&
-              write_stroke_font(out, "kStrokeSansSerif", argv[6], error) &&
-              write_stroke_font(out, "kStrokeGothic", argv[7], error);
+              write_bitmap_font(out, "kFont8x14", argv[3], 14, error);
+    for (int i = 4; ok && i < argc; ++i) {
+        ok = write_stroke_font(out, face_name(argv[i]).c_str(), argv[i], error);
+    }
     if (!ok) {
         std::fprintf(stderr, "fontconv: %s\n", error.c_str());
         return 1;

@@ -9,8 +9,8 @@ namespace klarven {
 extern const uint8_t kFont8x8[256][8];
 extern const uint8_t kFont8x14[256][14];
 
-// A stroked glyph: side bearings and its points, in design units (y grows downwards, the
-// baseline of capitals at 9). A point of (-128, -128) lifts the pen.
+// A stroked glyph: side bearings and its points, in the face's units (y grows downwards, the
+// baseline of capitals at 9, their top at -12). A point of (-128, -128) lifts the pen.
 struct StrokeGlyph {
     int8_t left, right;
     uint16_t first, count;
@@ -21,9 +21,14 @@ struct StrokeFontData {
     int glyph_count;
     const int8_t* points;   // x, y pairs
 };
-extern const StrokeFontData kStrokeTriplex;
-extern const StrokeFontData kStrokeSmall;
-extern const StrokeFontData kStrokeSansSerif;
-extern const StrokeFontData kStrokeGothic;
+// The Hershey faces the stroked fonts are drawn with, named after their files.
+extern const StrokeFontData kFaceRowmant;
+extern const StrokeFontData kFaceFutural;
+extern const StrokeFontData kFaceRowmans;
+extern const StrokeFontData kFaceGothiceng;
+extern const StrokeFontData kFaceCursive;
+extern const StrokeFontData kFaceTimesib;
+extern const StrokeFontData kFaceTimesrb;
+extern const StrokeFontData kFaceFuturam;
 
 } // namespace klarven
