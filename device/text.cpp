@@ -102,25 +102,24 @@ constexpr int kSourceCapTop  = -12;
 constexpr int kSourceBase    = 9;
 constexpr int kSourceCapSize = kSourceBase - kSourceCapTop;
 
-// Fonts 1 to 4 as fitted to the classic device on real art: the rows of a capital's top and of
-// the baseline below the reference point of left/top text at scale s, floor(top x s + top_add)
-// and floor(base x s + base_add), and `advance`,
+// Fonts 1 to 4 as fitted to the classic device on real art: the row of a capital's top below
+// the reference point of left/top text at scale s, floor(top x s + top_add), and `advance`,
 // design units per face unit along the text. The Hershey small face is much narrower than the
 // classic small font for its height, so its advance is fitted on its own to the widths of
 // whole lines of real art at sizes 4 to 6; the other faces keep the proportions of their
 // vertical fit.
 struct FittedRows {
-    double top, top_add, base, base_add;
+    double top, top_add;
     double advance;
 };
-constexpr FittedRows kFittedTriplex = {9.5, 0.47, 31.0, 0.0, (27.26 - 9.5) / 21};
-constexpr FittedRows kFittedSmall   = {3.05, 0.47, 9.0, 0.1, 0.3458};
-constexpr FittedRows kFittedSans    = {10.9, 0.47, 29.4, 1.85, (29.4 - 10.9) / 21};
+constexpr FittedRows kFittedTriplex = {9.5, 0.47, (27.26 - 9.5) / 21};
+constexpr FittedRows kFittedSmall   = {3.05, 0.47, 0.3458};
+constexpr FittedRows kFittedSans    = {10.9, 0.47, (29.4 - 10.9) / 21};
 
-// A stroked font: the face it is drawn with and its design metrics, in design units; its
-// textheight is trunc((cap_line + descender) x scale). A font with fitted rows stretches its
-// capitals between them and carries the fractions of its advances along a line. The others
-// hang below the reference point with their baseline textheight rows down, laid out on
+// A stroked font: the face it is drawn with and its design metrics, in design units. The text
+// hangs below the reference point, its baseline textheight = trunc((cap_line + descender) x
+// scale) rows down. A font with fitted rows stretches its capitals from the fitted top to the
+// baseline and carries the fractions of its advances along a line. The others are laid out on
 // the design grid: a face point becomes a whole design point (dx, dy) and lands at
 // trunc(dx x scale) along, trunc(dy x scale) above the baseline, so a capital is
 // trunc(capital x scale) rows high, and every advance is truncated on its own.
@@ -223,16 +222,6 @@ long long stroke_text_width(const StrokeFont& f, const char* text, Scale s)
     return pen.at();
 }
 
-// The row of the baseline below the reference point of left/top text.
-long long baseline(const StrokeFont& f, Scale s)
-{
-    if (f.fitted != nullptr) {
-        const double sy = double(s.y.num) / s.y.den;
-        return (long long)std::floor(f.fitted->base * sy + f.fitted->base_add);
-    }
-    return stroke_text_height(f, s);
-}
-
 // Where a face point lands: pixels along the text from the glyph's pen position, and across
 // it from the baseline, downwards positive.
 class PointMap {
@@ -242,7 +231,7 @@ public:
         if (f.fitted != nullptr) {
             const double sy     = double(s.y.num) / s.y.den;
             const long long top = (long long)std::floor(f.fitted->top * sy + f.fitted->top_add);
-            const long long base = baseline(f, s);
+            const long long base = stroke_text_height(f, s);
             sx_ = double(s.x.num) / s.x.den;
             ky_ = double(base - top) / kSourceCapSize;
         }
@@ -446,7 +435,7 @@ void draw_text(long long x, long long y, const char* text)
     }
     const StrokeFont& f  = kStrokeFonts[gfx.font];
     const Scale s        = current_scale();
-    const long long base = baseline(f, s);
+    const long long base = stroke_text_height(f, s);
     const PointMap map(f, s);
     const double radius = f.hollow ? double(scaled(f.capital, s.y)) / 6 : 0;
     const ClipRect c    = clip_rect();

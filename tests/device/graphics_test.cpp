@@ -771,8 +771,8 @@ TEST_F(DeviceTest, StrokedCapitalPlacement)
     // font by font and size by size (sans-serif at sizes 1 and 2: 7, then 19 and 21).
     const struct {
         int font, size, top, base;
-    } cases[] = {{3, 1, 7, 19}, {3, 2, 7, 21}, {4, 1, 7, 19}, {4, 10, 44, 119},
-                 {1, 1, 6, 18}, {1, 2, 6, -1}, {1, 5, 13, 41},
+    } cases[] = {{3, 1, 7, 19}, {3, 2, 7, 21}, {3, 4, 11, 32}, {4, 1, 7, 19}, {4, 7, 22, 64},
+                 {4, 10, 44, 128}, {1, 1, 6, 18}, {1, 2, 6, -1}, {1, 5, 13, 41},
                  {2, 2, 2, 6},  {2, 3, 2, 6},  {2, 4, 3, 9},   {2, 5, 4, 12}};
     for (const auto& c : cases) {
         cleardevice();
