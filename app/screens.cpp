@@ -1,6 +1,8 @@
 // Graphics start-up, the usage screen and the per-file teardown with its banner.
 #include "app/screens.h"
 
+#include <vector>
+
 #include "app/driver.h"
 #include "decode/listing.h"
 #include "device/console.h"
@@ -106,13 +108,20 @@ void ERROR_MESSAGE()
 
 void GET_GRAPHIC()
 {
-    const int results[] = {
+    // The extended profile has the later edition's fonts 5 to 10, and lays every stroked font
+    // out on the edition's design metrics.
+    const bool extended     = opt.profile == Profile::Extended;
+    const FontLayout layout = extended ? FontLayout::Design : FontLayout::Fitted;
+    std::vector<int> results = {
         registerfarbgidriver(BgiDriverId::EgaVga),
-        registerbgifont(BgiFontId::SansSerif),
-        registerfarbgifont(BgiFontId::Gothic),
-        registerbgifont(BgiFontId::Small),
-        registerbgifont(BgiFontId::Triplex),
+        registerbgifont(BgiFontId::SansSerif, layout),
+        registerfarbgifont(BgiFontId::Gothic, layout),
+        registerbgifont(BgiFontId::Small, layout),
+        registerbgifont(BgiFontId::Triplex, layout),
     };
+    for (int font = int(BgiFontId::Script); extended && font <= kLastFont; ++font) {
+        results.push_back(registerbgifont(BgiFontId(font), layout));
+    }
     for (int result : results) {
         errorcode = result;
         if (errorcode < 0) {

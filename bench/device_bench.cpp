@@ -123,17 +123,22 @@ void BM_Circles(benchmark::State& state)
 }
 BENCHMARK(BM_Circles);
 
+// A line in each font: 0 the bitmap font, 1 to 4 as fitted, 5 to 10 on their design metrics
+// (10 hollow).
 void BM_TextLine(benchmark::State& state)
 {
-    open_device();
     const int font = int(state.range(0));
+    if (font > 4) {
+        registerbgifont(BgiFontId(font), FontLayout::Design);
+    }
+    open_device();
     settextstyle(font, 0, font == 0 ? 1 : 4);
     for (auto _ : state) {
         outtextxy(0, 100, "The quick brown fox jumps over the lazy dog 0123456789");
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_TextLine)->DenseRange(0, 4);
+BENCHMARK(BM_TextLine)->DenseRange(0, kLastFont);
 
 void BM_PutImage100(benchmark::State& state)
 {

@@ -4,6 +4,7 @@
 
 #include "device/graphics.h"
 #include "device/presenter.h"
+#include "device/private/fonts.h"
 #include "device/private/gfx.h"
 
 namespace klarven {
@@ -16,11 +17,6 @@ namespace {
 
 Framebuffer g_framebuffer = {};
 Presenter* g_presenter    = nullptr;
-
-// The fonts settextstyle accepts, one bit per font number. Fonts 0 to 4 are always there;
-// fonts 5 to 10 are offered once registered, until closegraph ends the graphics session.
-constexpr unsigned kBuiltInFonts = 0x1F;
-unsigned g_fonts                 = kBuiltInFonts;
 
 void reset_device()
 {
@@ -65,21 +61,6 @@ Rgb ega_to_rgb(int v)
 int registerfarbgidriver(BgiDriverId driver)
 {
     return driver == BgiDriverId::EgaVga ? EGA : grInvalidDriver;
-}
-
-int registerbgifont(BgiFontId font)
-{
-    const int n = static_cast<int>(font);
-    if (n < 1 || n > kLastFont) {
-        return grInvalidFontNum;
-    }
-    g_fonts |= 1u << n;
-    return n;
-}
-
-int registerfarbgifont(BgiFontId font)
-{
-    return registerbgifont(font);
 }
 
 void initgraph(int* gdriver, int* gmode, const char* /*path*/)
@@ -152,7 +133,7 @@ const char* grapherrormsg(int code)
 
 void closegraph()
 {
-    g_fonts = kBuiltInFonts;
+    forget_registered_fonts();
     if (!gfx.open) {
         return;
     }
@@ -251,7 +232,7 @@ void setwritemode(int mode)
 
 void settextstyle(int font, int direction, int size)
 {
-    if (font < 0 || font > kLastFont || !((g_fonts >> font) & 1)) {
+    if (!font_available(font)) {
         gfx.error = grInvalidFontNum;
         return;
     }

@@ -118,37 +118,58 @@ constexpr FittedRows kFittedSans    = {10.9, 0.47, (29.4 - 10.9) / 21};
 
 // A stroked font: the face it is drawn with and its design metrics, in design units. The text
 // hangs below the reference point, its baseline textheight = trunc((cap_line + descender) x
-// scale) rows down. A font with fitted rows stretches its capitals from the fitted top to the
-// baseline and carries the fractions of its advances along a line. The others are laid out on
-// the design grid: a face point becomes a whole design point (dx, dy) and lands at
-// trunc(dx x scale) along, trunc(dy x scale) above the baseline, so a capital is
-// trunc(capital x scale) rows high, and every advance is truncated on its own.
+// scale) rows down. Laid out on its fitted rows, a font stretches its capitals from the fitted
+// top to the baseline, and carries the fractions of its advances along a line. Laid out on its
+// design metrics, a face point becomes a whole design point (dx, dy) and lands at trunc(dx x
+// scale) along, trunc(dy x scale) above the baseline, so a capital is trunc(capital x scale)
+// rows high; a glyph's ink starts at the pen, and it advances by its ink's width and `spacing`,
+// truncated on its own.
 struct StrokeFont {
     const StrokeFontData* face;
     int cap_line, descender;   // design units above and below the baseline
     int capital;               // the height of a capital
+    int spacing;               // face units between one glyph's ink and the next
     int width_permille;        // widths against an upright copy of the face at that height
-    const FittedRows* fitted;
+    const FittedRows* fitted;  // for the fitted layout; null when there is none
     bool hollow;               // drawn as the outline of its strokes thickened
 };
 
-// Fonts 5 to 10 use the Hershey faces that come closest to the classic ones at their size;
-// some are narrowed to the classic widths. No face is hollow like the classic bold: it is made
-// by thickening a double-stroke face and keeping the outline, so that a fill started inside a
-// letter stays there.
-const StrokeFont kStrokeFonts[kLastFont + 1] = {
+// Fonts 5 to 10 use the Hershey faces that come closest to the classic ones. The classic small
+// font is wider than the Hershey face for its height, by as much as its fitted advance says.
+// No face is hollow like the classic bold: it is made by thickening a double-stroke face and
+// keeping the outline, so that a fill started inside a letter stays there.
+constexpr StrokeFont kStrokeFonts[kLastFont + 1] = {
     {},
-    {&kFaceRowmant, 24, 7, 21, 1000, &kFittedTriplex, false},    // 1 triplex
-    {&kFaceFutural, 7, 2, 6, 1000, &kFittedSmall, false},        // 2 small
-    {&kFaceRowmans, 25, 7, 21, 1000, &kFittedSans, false},       // 3 sans-serif
-    {&kFaceGothiceng, 25, 7, 21, 1000, &kFittedSans, false},     // 4 gothic
-    {&kFaceCursive, 25, 12, 21, 1000, nullptr, false},           // 5 script
-    {&kFaceFutural, 28, 7, 21, 946, nullptr, false},             // 6 simplex
-    {&kFaceTimesib, 24, 7, 21, 932, nullptr, false},             // 7 triplex script
-    {&kFaceTimesrb, 28, 7, 21, 1000, nullptr, false},            // 8 complex
-    {&kFaceFutural, 45, 10, 42, 721, nullptr, false},            // 9 european
-    {&kFaceFuturam, 53, 7, 40, 1000, nullptr, true},             // 10 bold
+    {&kFaceRowmant, 24, 7, 21, 2, 1000, &kFittedTriplex, false},   // 1 triplex
+    {&kFaceFutural, 7, 2, 6, 2, 1210, &kFittedSmall, false},       // 2 small
+    {&kFaceRowmans, 25, 7, 21, 2, 1000, &kFittedSans, false},      // 3 sans-serif
+    {&kFaceGothiceng, 25, 7, 21, 2, 1000, &kFittedSans, false},    // 4 gothic
+    {&kFaceCursive, 25, 12, 21, 2, 1000, nullptr, false},          // 5 script
+    {&kFaceFutural, 28, 7, 21, 2, 1000, nullptr, false},           // 6 simplex
+    {&kFaceTimesib, 24, 7, 21, 2, 1000, nullptr, false},           // 7 triplex script
+    {&kFaceTimesrb, 28, 7, 21, 5, 1000, nullptr, false},           // 8 complex
+    {&kFaceFutural, 45, 10, 42, 2, 1000, nullptr, false},          // 9 european
+    {&kFaceFuturam, 53, 7, 40, 2, 1000, nullptr, true},            // 10 bold
 };
+
+// The fonts of this graphics session, a bit per font number: those settextstyle accepts (0 to 4
+// always, 5 to 10 once registered) and those laid out on their design metrics.
+constexpr unsigned kBuiltInFonts = 0x1F;
+struct FontRegistry {
+    unsigned available = kBuiltInFonts;
+    unsigned design    = 0;
+};
+FontRegistry g_fonts;
+
+// Font `font` as this session lays it out.
+StrokeFont stroke_font(int font)
+{
+    StrokeFont f = kStrokeFonts[font];
+    if ((g_fonts.design >> font) & 1) {
+        f.fitted = nullptr;
+    }
+    return f;
+}
 
 const StrokeGlyph* glyph_of(const StrokeFontData* f, uint8_t ch)
 {
@@ -180,6 +201,12 @@ long long design_height(const StrokeFont& f, int face_units)
     return std::lround(double(face_units) * f.capital / kSourceCapSize);
 }
 
+// Where a glyph's points are measured from along the text.
+int glyph_origin(const StrokeFont& f, const StrokeGlyph& g)
+{
+    return f.fitted != nullptr ? g.left : g.ink_left;
+}
+
 // Advance of a character in design units; a character the font lacks advances as a space.
 long long design_advance(const StrokeFont& f, uint8_t ch)
 {
@@ -187,7 +214,10 @@ long long design_advance(const StrokeFont& f, uint8_t ch)
     if (g == nullptr) {
         g = glyph_of(f.face, ' ');
     }
-    return design_width(f, g->right - g->left);
+    if (f.fitted != nullptr || g->count == 0) {
+        return design_width(f, g->right - g->left);
+    }
+    return design_width(f, g->ink_right - g->ink_left + f.spacing);
 }
 
 // The pen along a line of text, in pixels from its start.
@@ -236,7 +266,7 @@ public:
             ky_ = double(base - top) / kSourceCapSize;
         }
     }
-    // `along`: face units right of the glyph's left side bearing; `hy`: the face's y.
+    // `along`: face units right of the glyph's origin; `hy`: the face's y.
     long long x(int along) const
     {
         if (f_.fitted != nullptr) {
@@ -272,6 +302,7 @@ void glyph_segments(const StrokeFont& f, const PointMap& map, uint8_t ch, std::v
         return;
     }
     const int8_t* pts = f.face->points + 2 * g->first;
+    const int origin  = glyph_origin(f, *g);
     bool pen_down     = false;
     long long pu = 0, pv = 0;
     for (int i = 0; i < g->count; ++i) {
@@ -281,7 +312,7 @@ void glyph_segments(const StrokeFont& f, const PointMap& map, uint8_t ch, std::v
             pen_down = false;
             continue;
         }
-        const long long u = map.x(hx - g->left);
+        const long long u = map.x(hx - origin);
         const long long v = map.y(hy);
         if (pen_down) {
             out.push_back({pu, pv, u, v});
@@ -378,7 +409,7 @@ long long width_of(const char* text)
     if (gfx.font == 0) {
         return bitmap_cell_width() * text_length(text);
     }
-    return stroke_text_width(kStrokeFonts[gfx.font], text, current_scale());
+    return stroke_text_width(stroke_font(gfx.font), text, current_scale());
 }
 
 int height_of()
@@ -386,7 +417,7 @@ int height_of()
     if (gfx.font == 0) {
         return bitmap_cell_height();
     }
-    return stroke_text_height(kStrokeFonts[gfx.font], current_scale());
+    return stroke_text_height(stroke_font(gfx.font), current_scale());
 }
 
 // Offsets of the justification: along the text (left 0, centre, right) and across it
@@ -433,7 +464,7 @@ void draw_text(long long x, long long y, const char* text)
         }
         return;
     }
-    const StrokeFont& f  = kStrokeFonts[gfx.font];
+    const StrokeFont f   = stroke_font(gfx.font);
     const Scale s        = current_scale();
     const long long base = stroke_text_height(f, s);
     const PointMap map(f, s);
@@ -470,6 +501,36 @@ void draw_text(long long x, long long y, const char* text)
 }
 
 } // namespace
+
+int registerbgifont(BgiFontId font, FontLayout layout)
+{
+    const int n = static_cast<int>(font);
+    if (n < 1 || n > kLastFont) {
+        return grInvalidFontNum;
+    }
+    g_fonts.available |= 1u << n;
+    if (layout == FontLayout::Design) {
+        g_fonts.design |= 1u << n;
+    } else {
+        g_fonts.design &= ~(1u << n);
+    }
+    return n;
+}
+
+int registerfarbgifont(BgiFontId font, FontLayout layout)
+{
+    return registerbgifont(font, layout);
+}
+
+bool font_available(int font)
+{
+    return font >= 0 && font <= kLastFont && ((g_fonts.available >> font) & 1);
+}
+
+void forget_registered_fonts()
+{
+    g_fonts = FontRegistry{};
+}
 
 int textheight(const char* /*text*/)
 {

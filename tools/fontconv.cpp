@@ -10,6 +10,7 @@
 // font lacks takes a fallback character's glyph, or stays blank.
 #include <zlib.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -335,19 +336,28 @@ bool write_stroke_font(std::ostream& out, const char* name, const char* path, st
         int left  = g.size() >= 2 ? g[0] - 'R' : 0;
         int right = g.size() >= 2 ? g[1] - 'R' : 0;
         int first = npoints;
+        // The ink's extent across; a glyph without points keeps its side bearings.
+        int ink_left = 127, ink_right = -127;
         for (size_t i = 2; i + 1 < g.size(); i += 2) {
             if (g[i] == ' ' && g[i + 1] == 'R') {
                 points << "-128,-128,";
             } else {
-                points << (g[i] - 'R') << ',' << (g[i + 1] - 'R') << ',';
+                const int x = g[i] - 'R';
+                ink_left    = std::min(ink_left, x);
+                ink_right   = std::max(ink_right, x);
+                points << x << ',' << (g[i + 1] - 'R') << ',';
             }
             ++npoints;
             if (npoints % 12 == 0) {
                 points << "\n    ";
             }
         }
-        table << "    {" << left << ", " << right << ", " << first << ", " << (npoints - first)
-              << "},\n";
+        if (ink_left > ink_right) {
+            ink_left  = left;
+            ink_right = right;
+        }
+        table << "    {" << left << ", " << right << ", " << ink_left << ", " << ink_right << ", "
+              << first << ", " << (npoints - first) << "},\n";
     }
     out << "static const int8_t " << name << "_points[] = {\n    " << points.str() << "0,0};\n";
     out << "static const StrokeGlyph " << name << "_glyphs[] = {\n" << table.str() << "};\n";

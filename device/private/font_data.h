@@ -9,10 +9,12 @@ namespace klarven {
 extern const uint8_t kFont8x8[256][8];
 extern const uint8_t kFont8x14[256][14];
 
-// A stroked glyph: side bearings and its points, in the face's units (y grows downwards, the
-// baseline of capitals at 9, their top at -12). A point of (-128, -128) lifts the pen.
+// A stroked glyph: side bearings, the extent of its ink across (the bearings for a glyph
+// without points) and its points, in the face's units (y grows downwards, the baseline of
+// capitals at 9, their top at -12). A point of (-128, -128) lifts the pen.
 struct StrokeGlyph {
     int8_t left, right;
+    int8_t ink_left, ink_right;
     uint16_t first, count;
 };
 struct StrokeFontData {

@@ -1,5 +1,6 @@
 // The glyph interface between the text code and the fonts: a font hands out glyph bitmaps
-// (font 0) or stroke lists (fonts 1 to 4) with their advances; it does not draw.
+// (font 0) or stroke lists (fonts 1 to 10) with their advances; it does not draw. And the
+// fonts of the graphics session: which are registered, for settextstyle and closegraph.
 #pragma once
 
 #include <cstdint>
@@ -17,5 +18,10 @@ inline const uint8_t* bitmap_glyph14(uint8_t ch)
 {
     return kFont8x14[ch];
 }
+
+// Whether settextstyle may select `font`: 0 to 4 always, 5 to 10 once registered.
+bool font_available(int font);
+// Forgets the registered fonts and their layouts when a graphics session ends.
+void forget_registered_fonts();
 
 } // namespace klarven

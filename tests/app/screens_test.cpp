@@ -36,6 +36,23 @@ TEST_F(Screens, GraphicsStartUpSetsTheTextWindow)
     EXPECT_NE(console_capture().bytes.find("\n\r KLARVEN v3.01\n\r"), std::string::npos);
 }
 
+TEST_F(Screens, GraphicsStartUpInstallsTheProfilesFonts)
+{
+    // The extended profile adds fonts 5 to 10 and lays every stroked font out on its design
+    // metrics, where each advance is truncated on its own.
+    for (Profile profile : {Profile::Default, Profile::Extended}) {
+        const bool extended = profile == Profile::Extended;
+        opt.profile         = profile;
+        set_presenter(nullptr);
+        GET_GRAPHIC();
+        settextstyle(7, 0, 1);
+        EXPECT_EQ(graphresult(), extended ? grOk : grInvalidFontNum);
+        settextstyle(1, 0, 2);
+        EXPECT_EQ(textwidth("AAAAA") == 5 * textwidth("A"), extended);
+        BAIL_OUT();
+    }
+}
+
 TEST_F(Screens, StatusBoxPutsTheScreenBackAndLeavesTheFileLine)
 {
     for (int y = 0; y < kScreenHeight; ++y) {

@@ -1,0 +1,191 @@
+// Stroked fonts 5 to 10 and the design layout of the stroked fonts: which fonts a graphics
+// session offers, the rows and widths their text takes, and the hollow bold face holding a fill.
+#include "tests/test_fixture.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace klarven::test {
+namespace {
+
+class StrokedFonts : public GraphicsTest {
+protected:
+    // Every stroked font, laid out on its design metrics.
+    static void register_design_fonts()
+    {
+        for (int font = 1; font <= kLastFont; ++font) {
+            ASSERT_EQ(registerbgifont(BgiFontId(font), FontLayout::Design), font);
+        }
+    }
+    struct Box {
+        int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+    };
+    // The box around every pixel of colour `color`.
+    static Box box_of(int color)
+    {
+        Box b;
+        for (int y = 0; y < kScreenHeight; ++y) {
+            for (int x = 0; x < kScreenWidth; ++x) {
+                if (pixel(x, y) == color) {
+                    b.left   = std::min(b.left, x);
+                    b.right  = std::max(b.right, x);
+                    b.top    = std::min(b.top, y);
+                    b.bottom = std::max(b.bottom, y);
+                }
+            }
+        }
+        return b;
+    }
+};
+
+TEST_F(StrokedFonts, FontsFiveToTenOnlyOnceRegistered)
+{
+    settextstyle(3, 0, 2);
+    for (int font = 5; font <= kLastFont; ++font) {
+        settextstyle(font, 0, 1);
+        EXPECT_EQ(graphresult(), grInvalidFontNum) << font;
+    }
+    textsettingstype ts;
+    gettextsettings(&ts);
+    EXPECT_EQ(ts.font, 3);
+    EXPECT_EQ(ts.charsize, 2);
+    EXPECT_EQ(registerbgifont(BgiFontId(kLastFont + 1)), grInvalidFontNum);
+
+    // Registered before the device opens, as graphics start-up does; gone with closegraph.
+    closegraph();
+    EXPECT_EQ(registerbgifont(BgiFontId::TriplexScript), 7);
+    EXPECT_EQ(registerfarbgifont(BgiFontId::Bold), 10);
+    int driver = DETECT, mode = 0;
+    initgraph(&driver, &mode, "");
+    for (int font : {7, 10}) {
+        settextstyle(font, 0, 1);
+        EXPECT_EQ(graphresult(), grOk) << font;
+    }
+    settextstyle(5, 0, 1);
+    EXPECT_EQ(graphresult(), grInvalidFontNum);
+    closegraph();
+    open_headless_graphics();
+    settextstyle(7, 0, 1);
+    EXPECT_EQ(graphresult(), grInvalidFontNum);
+}
+
+TEST_F(StrokedFonts, TextHeightOfFontsFiveToTen)
+{
+    register_design_fonts();
+    const int heights[6][10] = {
+        {22, 24, 27, 37, 49, 61, 74, 92, 111, 148},    // 5 script
+        {21, 23, 26, 35, 46, 58, 70, 87, 105, 140},    // 6 simplex
+        {18, 20, 23, 31, 41, 51, 62, 77, 93, 124},     // 7 triplex script
+        {21, 23, 26, 35, 46, 58, 70, 87, 105, 140},    // 8 complex
+        {33, 36, 41, 55, 73, 91, 110, 137, 165, 220},  // 9 european
+        {36, 40, 45, 60, 80, 100, 120, 150, 180, 240}, // 10 bold
+    };
+    for (int font = 5; font <= kLastFont; ++font) {
+        for (int size = 1; size <= 10; ++size) {
+            settextstyle(font, 0, size);
+            EXPECT_EQ(textheight("Hg"), heights[font - 5][size - 1]) << font << " " << size;
+        }
+    }
+}
+
+// Left/top text hangs below its reference point: the baseline textheight rows down, a capital
+// trunc(capital height x scale) rows above it, and a descender below it as deep as the font's.
+TEST_F(StrokedFonts, CapitalAndDescenderRows)
+{
+    register_design_fonts();
+    const struct {
+        int font, size;
+        const char* text;
+        int top, bottom;   // rows below the reference point
+    } cases[] = {
+        {7, 1, "H", 6, 18},     {8, 1, "H", 9, 21},     {9, 1, "H", 8, 33},
+        {5, 4, "H", 16, 37},    {6, 2, "H", 9, 23},     {1, 10, "H", 40, 124},
+        {3, 3, "H", 9, 24},     {4, 10, "H", 44, 128},  {2, 4, "H", 3, 9},
+        {7, 10, "g", -1, 152},  {5, 4, "g", -1, 49},    {1, 5, "g", -1, 50},
+    };
+    for (const auto& c : cases) {
+        cleardevice();
+        settextstyle(c.font, 0, c.size);
+        outtextxy(100, 100, c.text);
+        const Box b = box_of(15);
+        if (c.top >= 0) {
+            EXPECT_EQ(b.top - 100, c.top) << c.font << " " << c.size;
+        }
+        EXPECT_EQ(b.bottom - 100, c.bottom) << c.font << " " << c.size << " " << c.text;
+    }
+}
+
+TEST_F(StrokedFonts, AdvancesAreTruncatedPerCharacter)
+{
+    // KLARVEN's own fit carries the fractions of the advances along a line...
+    settextstyle(1, 0, 2);
+    EXPECT_GT(textwidth("AAAAA"), 5 * textwidth("A"));
+    // ...the design layout truncates each one, in every font.
+    register_design_fonts();
+    for (int font = 1; font <= kLastFont; ++font) {
+        for (int size : {1, 2, 3, 5, 6, 8}) {
+            settextstyle(font, 0, size);
+            EXPECT_EQ(textwidth("AAAAA"), 5 * textwidth("A")) << font << " " << size;
+            EXPECT_EQ(textwidth("Ab c"), textwidth("A") + textwidth("b") + textwidth(" ") +
+                                             textwidth("c"))
+                << font << " " << size;
+        }
+    }
+    // The widths of an 'A' at scale 1 where the face's ink and the font's spacing give the
+    // classic width.
+    const struct {
+        int font, width;
+    } widths[] = {{2, 6}, {5, 20}, {7, 20}, {8, 23}};
+    for (const auto& w : widths) {
+        settextstyle(w.font, 0, 4);
+        EXPECT_EQ(textwidth("A"), w.width) << w.font;
+    }
+    // The next character's ink starts where the previous one's advance ends.
+    settextstyle(7, 0, 4);
+    outtextxy(50, 100, "I");
+    const int first = box_of(15).left;
+    cleardevice();
+    outtextxy(50, 100, "II");
+    setcolor(4);
+    outtextxy(50, 100, "I");
+    EXPECT_EQ(box_of(15).left - first, textwidth("I"));
+}
+
+// The bold face is hollow: a fill started inside a letter stays inside it, horizontal or
+// vertical, at any size.
+TEST_F(StrokedFonts, BoldLettersHoldTheirFill)
+{
+    register_design_fonts();
+    const struct {
+        int direction, size;
+        const char* text;
+    } cases[] = {{0, 4, "I"}, {0, 1, "l"}, {1, 6, "I"}, {0, 10, "T"}};
+    for (const auto& c : cases) {
+        cleardevice();
+        settextstyle(10, c.direction, c.size);
+        setcolor(15);
+        outtextxy(200, 60, c.text);
+        const Box outline = box_of(15);
+        ASSERT_LT(outline.left, outline.right);
+        // Inside the letter's left or only stroke, along its centre row: past its outline.
+        const int row = (outline.top + outline.bottom) / 2;
+        int x = outline.left;
+        while (pixel(x, row) == 0) {
+            ++x;
+        }
+        while (pixel(x, row) == 15) {
+            ++x;
+        }
+        ASSERT_EQ(pixel(x, row), 0) << c.text << " " << c.size;
+        setfillstyle(1, 4);
+        floodfill(x, row, 15);
+        const Box fill = box_of(4);
+        EXPECT_GE(fill.left, outline.left) << c.text << " " << c.size;
+        EXPECT_LE(fill.right, outline.right) << c.text << " " << c.size;
+        EXPECT_GE(fill.top, outline.top) << c.text << " " << c.size;
+        EXPECT_LE(fill.bottom, outline.bottom) << c.text << " " << c.size;
+    }
+}
+
+} // namespace
+} // namespace klarven::test
