@@ -11,8 +11,10 @@
 // Shift; the step wait and the end-of-file wait read character codes.
 #include "app/driver.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -205,6 +207,10 @@ void end_of_file()
     }
     if (opt.COMMAND_ONLY) {
         stdout_printf("PRESS <ESC> TO EXIT...");
+        // A listing that goes into a file or a pipe has nobody looking at it to press Esc.
+        if (console_mode() == ConsoleMode::Plain) {
+            return;
+        }
         while (getch() != kEsc) {
         }
         return;
@@ -564,6 +570,12 @@ int klarven_main(int argc, char** argv)
     }
     if (!opt.COMMAND_ONLY) {
         set_presenter(exporting() ? nullptr : sdl_presenter());
+    }
+    // With the screen file on standard input the keys come from the terminal, or there are
+    // none.
+    if (!exporting() && std::any_of(matches.begin(), matches.end(),
+                                    [](const Match& m) { return m.standard_input; })) {
+        keyboard_use_input(::open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC));
     }
 
     for (const Match& match : matches) {

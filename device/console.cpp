@@ -21,6 +21,7 @@
 #include "device/console.h"
 
 #include "device/graphics.h"
+#include "device/waits.h"
 #include "device/private/console_io.h"
 #include "device/private/overlay.h"
 
@@ -582,6 +583,7 @@ void console_init()
 {
     open_standard_descriptors();
     terminal_start();
+    exit_on_out_of_memory();
     console_init(::isatty(STDOUT_FILENO) ? ConsoleMode::Terminal : ConsoleMode::Plain);
     if (con.mode == ConsoleMode::Terminal) {
         struct termios t {};

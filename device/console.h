@@ -23,9 +23,10 @@ namespace klarven {
 
 enum class ConsoleMode { Terminal, Plain, Memory, Discard };
 
-// Chooses the output: Terminal when standard output is a terminal, Plain otherwise, and starts
-// the terminal (raw keys, restored on every way out). Called by the program at start; tests
-// call console_init(ConsoleMode::Memory), which touches no terminal.
+// Chooses the output: Terminal when standard output is a terminal, Plain otherwise. Before
+// that, descriptors 0 to 2 that are closed are opened on /dev/null; the terminal's handlers
+// (restored on every way out) and the exit on a failed allocation are set up. Called by the
+// program at start; tests call console_init(ConsoleMode::Memory), which touches no terminal.
 void console_init();
 void console_init(ConsoleMode mode);
 ConsoleMode console_mode();

@@ -13,6 +13,7 @@
 #include <deque>
 #include <poll.h>
 #include <string>
+#include <ctime>
 #include <unistd.h>
 
 namespace klarven {
@@ -38,6 +39,7 @@ struct KeyboardState {
 KeyboardState kb;
 
 constexpr Key kEsc{27, 1};
+constexpr int kScanSpace = 57;
 
 void push_byte_key(uint8_t byte)
 {
@@ -187,6 +189,9 @@ void check_input_fd()
     if (!kb.fd_checked) {
         kb.fd_checked = true;
         kb.fd_is_tty = ::isatty(kb.fd) != 0;
+        if (kb.fd_is_tty) {
+            terminal_keys_from(kb.fd);
+        }
     }
 }
 
@@ -204,6 +209,17 @@ void poll_keys()
     if (read_bytes(0)) {
         parse_bytes();
     }
+}
+
+// Whether a key that cuts a wait short is waiting: Esc (closing the window gives one) or Space.
+bool stop_key_waiting()
+{
+    for (const Key& k : kb.queue) {
+        if (k.scan == kEsc.scan || k.scan == kScanSpace) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // Waits for the next key and takes it out of the queue. At the end of the input, and in
@@ -238,6 +254,30 @@ Key take_key()
 }
 
 } // namespace
+
+bool wait_for_keys(unsigned ms)
+{
+    console_flush();
+    poll_keys();
+    if (stop_key_waiting()) {
+        return true;
+    }
+    if (keys_from_window()) {
+        presenter()->wait_event(ms);
+        presenter()->pump(false);
+    } else if (!kb.queue_only && !kb.at_end) {
+        check_input_fd();
+        if (read_bytes(static_cast<int>(ms))) {
+            parse_bytes();
+        }
+    } else {
+        struct timespec ts {};
+        ts.tv_sec  = static_cast<time_t>(ms / 1000);
+        ts.tv_nsec = static_cast<long>((ms % 1000) * 1000000);
+        nanosleep(&ts, nullptr);
+    }
+    return stop_key_waiting();
+}
 
 bool keys_from_window()
 {
@@ -328,7 +368,7 @@ void keyboard_use_input(int fd)
 {
     kb.fd = fd;
     kb.fd_checked = false;
-    kb.at_end = false;
+    kb.at_end = fd < 0;
     kb.bytes.clear();
     kb.queue_only = false;
 }

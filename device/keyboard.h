@@ -18,7 +18,13 @@ void keyboard_clear();
 void keyboard_use_queue_only(bool on);
 // Keys come from the file descriptor `fd` (standard input by default; tests use a pipe). Its
 // end is forgotten, so a new descriptor is read from the start; queue-only mode is switched off.
+// -1: there are no keys, as after the end of an input.
 void keyboard_use_input(int fd);
+
+// Waits up to `ms` milliseconds for keys, and tells whether one that cuts a wait short is
+// waiting: Esc (closing the window gives one) or Space. The key stays waiting for whoever
+// reads keys next; other keys wait too. Returns at once when such a key already waits.
+bool wait_for_keys(unsigned ms);
 
 // The PC scan code of the key that types character `ch` on a US keyboard (letters alike with
 // and without Shift, Ctrl and a letter as the letter), or 0 when no key types it.

@@ -1,10 +1,17 @@
-// The terminal: standard input switched to raw mode (keys one at a time, no echo) when it is a
-// terminal, and put back on every way out: at exit, on a fatal signal, and while the program is
-// stopped with Ctrl+Z (raw again when it continues). The console's colours are reset with it.
+// The terminal: the descriptor keys are read from (standard input, or the terminal itself when
+// standard input holds the screen file) is switched to raw mode (keys one at a time, no echo)
+// when keys are first read from it, and never before: a run that reads no key (PNG export,
+// --help) leaves the terminal's modes alone. It is put back on every way out: at exit, on a
+// signal that ends the program (Ctrl+C as much as a crash), and while the program is stopped
+// with Ctrl+Z (raw again when it continues). The console's colours are reset with it, and a
+// file being written is not left half done under its temporary name.
 #include "device/private/console_io.h"
+
+#include "device/output_file.h"
 
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <termios.h>
 #include <unistd.h>
 
@@ -13,7 +20,7 @@ namespace klarven {
 namespace {
 
 struct TerminalState {
-    bool saved = false;
+    int fd = -1;                  // the terminal switched to raw mode, once it was
     bool raw = false;
     struct termios original {};
     bool handlers_installed = false;
@@ -21,54 +28,57 @@ struct TerminalState {
 
 TerminalState term;
 
-void terminal_raw()
+void set_raw()
 {
-    if (!term.saved) {
-        return;
-    }
     struct termios t = term.original;
     t.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
     t.c_cc[VMIN] = 1;
     t.c_cc[VTIME] = 0;
-    if (tcsetattr(STDIN_FILENO, TCSANOW, &t) == 0) {
+    if (tcsetattr(term.fd, TCSANOW, &t) == 0) {
         term.raw = true;
     }
 }
 
-// A signal that ends or stops the program: the terminal is put back, then the signal's own
-// action is taken. After a stop, SIGCONT makes the input raw again and re-arms the handler.
+// A signal that ends or stops the program: the terminal is put back and the temporary file
+// removed, then the signal's own action is taken with the default handler, so the exit status
+// (and a core dump) are what they would have been. Only async-signal-safe calls.
 void on_signal(int sig)
 {
     terminal_restore();
-    std::signal(sig, SIG_DFL);
-    std::raise(sig);
+    if (sig != SIGTSTP) {
+        if (const char* temp = output_pending_temp()) {
+            ::unlink(temp);
+        }
+    }
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    sigaction(sig, &dfl, nullptr);
+    // Synchronous faults come back from the faulting instruction; the rest is raised here.
+    raise(sig);
+}
+
+void handle(int sig, void (*handler)(int))
+{
+    struct sigaction sa {};
+    sa.sa_handler = handler;
+    sigemptyset(&sa.sa_mask);
+    // SA_NODEFER: the signal raised again from within the handler is delivered at once.
+    sa.sa_flags = SA_NODEFER;
+    sigaction(sig, &sa, nullptr);
 }
 
 void on_continue(int)
 {
-    terminal_raw();
-    std::signal(SIGTSTP, on_signal);
+    if (term.fd >= 0) {
+        set_raw();
+    }
+    handle(SIGTSTP, on_signal);
 }
 
 void restore_at_exit()
 {
     terminal_restore();
-}
-
-void install_handlers()
-{
-    if (term.handlers_installed) {
-        return;
-    }
-    term.handlers_installed = true;
-    std::signal(SIGPIPE, SIG_IGN);
-    std::signal(SIGINT, on_signal);
-    std::signal(SIGTERM, on_signal);
-    std::signal(SIGHUP, on_signal);
-    std::signal(SIGQUIT, on_signal);
-    std::signal(SIGTSTP, on_signal);
-    std::signal(SIGCONT, on_continue);
-    std::atexit(restore_at_exit);
 }
 
 } // namespace
@@ -77,7 +87,7 @@ void install_handlers()
 void terminal_restore()
 {
     if (term.raw) {
-        tcsetattr(STDIN_FILENO, TCSANOW, &term.original);
+        tcsetattr(term.fd, TCSANOW, &term.original);
         term.raw = false;
     }
     console_reset_colors_now();
@@ -85,11 +95,26 @@ void terminal_restore()
 
 void terminal_start()
 {
-    install_handlers();
-    if (::isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &term.original) == 0) {
-        term.saved = true;
-        terminal_raw();
+    if (term.handlers_installed) {
+        return;
     }
+    term.handlers_installed = true;
+    std::signal(SIGPIPE, SIG_IGN);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGSEGV, SIGBUS, SIGFPE, SIGILL,
+                    SIGABRT}) {
+        handle(sig, on_signal);
+    }
+    handle(SIGCONT, on_continue);
+    std::atexit(restore_at_exit);
+}
+
+void terminal_keys_from(int fd)
+{
+    if (term.fd >= 0 || !::isatty(fd) || tcgetattr(fd, &term.original) != 0) {
+        return;
+    }
+    term.fd = fd;
+    set_raw();
 }
 
 } // namespace klarven

@@ -3,6 +3,7 @@
 #include "device/waits.h"
 
 #include "device/console.h"
+#include "device/keyboard.h"
 #include "device/messages.h"
 #include "device/presenter.h"
 #include "device/private/console_io.h"
@@ -14,6 +15,7 @@
 #include <string>
 #include <cstdlib>
 #include <ctime>
+#include <new>
 
 namespace klarven {
 
@@ -26,7 +28,9 @@ uint64_t now_ms()
     return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
 }
 
-void wait_ms(uint64_t ms)
+// Waits `ms` milliseconds; with `stop_on_key`, less when Esc or Space is pressed (or the
+// window closed), leaving the key for the caller.
+void wait_ms(uint64_t ms, bool stop_on_key)
 {
     console_flush();
     uint64_t deadline = now_ms() + ms;
@@ -35,9 +39,13 @@ void wait_ms(uint64_t ms)
         if (now >= deadline) {
             return;
         }
-        uint64_t left = deadline - now;
-        if (keys_from_window()) {
-            presenter()->wait_event(static_cast<unsigned>(left));
+        const auto left = static_cast<unsigned>(deadline - now);
+        if (stop_on_key) {
+            if (wait_for_keys(left)) {
+                return;
+            }
+        } else if (keys_from_window()) {
+            presenter()->wait_event(left);
         } else {
             struct timespec ts {};
             ts.tv_sec = static_cast<time_t>(left / 1000);
@@ -47,16 +55,38 @@ void wait_ms(uint64_t ms)
     }
 }
 
+// Memory kept aside from the start and given back when an allocation fails, so that the way
+// out (the message, the console's last output) still has some.
+char* reserve = nullptr;
+constexpr size_t kReserve = 1 << 20;
+
+void on_out_of_memory()
+{
+    std::set_new_handler(nullptr);
+    delete[] reserve;
+    reserve = nullptr;
+    message("out of memory");
+    exit_program(97);
+}
+
 } // namespace
+
+void exit_on_out_of_memory()
+{
+    if (reserve == nullptr) {
+        reserve = new char[kReserve];
+    }
+    std::set_new_handler(on_out_of_memory);
+}
 
 void delay(unsigned ms)
 {
-    wait_ms(ms);
+    wait_ms(ms, true);
 }
 
 void sleep_seconds(unsigned seconds)
 {
-    wait_ms(static_cast<uint64_t>(seconds) * 1000u);
+    wait_ms(static_cast<uint64_t>(seconds) * 1000u, false);
 }
 
 void exit_program(int code)

@@ -12,11 +12,12 @@ void console_finish();
 void console_reset_colors_now();
 
 // terminal.cpp
-// Installs the signal handlers that restore the terminal, and switches standard input to raw
-// mode when it is a terminal.
+// Installs the signal handlers that restore the terminal.
 void terminal_start();
-// Standard input's terminal settings and the console's colours as they were; safe inside a
-// signal handler.
+// Keys are about to be read from `fd`: a terminal is switched to raw mode (the first time).
+void terminal_keys_from(int fd);
+// The terminal's settings and the console's colours as they were; safe inside a signal
+// handler.
 void terminal_restore();
 
 // keyboard.cpp

@@ -40,8 +40,9 @@ struct Run {
     rlim_t file_size_limit = RLIM_INFINITY;   // RLIMIT_FSIZE; SIGXFSZ is ignored with it
     bool as_nobody = false;            // run as an unprivileged user when the tests run as root
     int timeout_ms = 10000;            // then the program is killed (a test of a hang fails)
-    // Called in the parent once the program runs, with its pid (to send a signal).
-    std::function<void(pid_t)> while_running{};
+    // Called in the parent once the program runs, with its pid (to send a signal) and the
+    // writing end of its standard input when that is kept open (-1 otherwise).
+    std::function<void(pid_t, int)> while_running{};
 };
 
 struct Result {
@@ -138,7 +139,7 @@ inline Result run_program(const Run& run)
         out_pipe[0] = -1;
     }
     if (run.while_running) {
-        run.while_running(pid);
+        run.while_running(pid, in_pipe[1]);
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(run.timeout_ms);
     struct pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};

@@ -1,5 +1,6 @@
 // The text console: cursor model, the three outputs, and the keyboard.
 #include "tests/test_fixture.h"
+#include "device/waits.h"
 
 #include <algorithm>
 #include <csignal>
@@ -257,6 +258,27 @@ TEST_F(ConsoleTest, ClosedOutputEndsTheProgramQuietly)
             std::_Exit(3);
         },
         ::testing::ExitedWithCode(141), "");
+}
+
+// An allocation that fails ends the program with 97 and a message, through the way out that
+// restores the terminal, instead of an uncaught exception's abort.
+TEST_F(ConsoleTest, FailedAllocationEndsWith97)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator reports a failed allocation itself";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "the sanitizer's allocator reports a failed allocation itself";
+#endif
+#endif
+    EXPECT_EXIT(
+        {
+            exit_on_out_of_memory();
+            volatile size_t huge = size_t(1) << 62;
+            static_cast<void>(::operator new(huge));
+            std::_Exit(3);
+        },
+        ::testing::ExitedWithCode(97), "klarven: out of memory");
 }
 
 class ConsoleOverGraphicsTest : public GraphicsTest {
