@@ -104,4 +104,35 @@ void BM_RenderCorpus(benchmark::State& state)
 }
 BENCHMARK(BM_RenderCorpus)->Unit(benchmark::kMillisecond);
 
+// A screen of 1,000 icons that are missing from a folder of 10,000 files: each draws its
+// placeholder after the folder was searched for a name that differs only in case.
+void BM_MissingIconsInALargeFolder(benchmark::State& state)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / "klarven-icon-bench";
+    fs::create_directories(folder);
+    for (int i = 0; i < 10000; ++i) {
+        std::ofstream(folder / ("FILE" + std::to_string(i) + ".DAT"));
+    }
+    std::string screen;
+    for (int i = 0; i < 1000; ++i) {
+        screen += "|1I0A0A00000ICON" + std::to_string(i) + "\r\n";
+    }
+    klarven::InputStream stream;
+    stream.open_memory(reinterpret_cast<const uint8_t*>(screen.data()), screen.size());
+    for (auto _ : state) {
+        open_device();
+        klarven::set_icon_directory(folder.c_str());
+        stream.rewind();
+        std::swap(klarven::ripfile, stream);
+        draw_stream();
+        std::swap(klarven::ripfile, stream);
+        klarven::closegraph();
+    }
+    klarven::set_icon_directory("");
+    fs::remove_all(folder);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 1000);
+}
+BENCHMARK(BM_MissingIconsInALargeFolder)->Unit(benchmark::kMillisecond);
+
 } // namespace

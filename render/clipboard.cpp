@@ -5,8 +5,9 @@
 // The clipboard holds exactly the bytes that were saved or read, and the device is always
 // given that size, so a block whose header claims more than it holds draws only what is there.
 // Icon names come from the screen file, that is from whoever sent it: they are opened only as
-// plain file names inside the icon directory.
+// plain file names inside the icon directory, and a link there only when it leads inside it.
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -33,7 +34,19 @@ namespace {
 constexpr unsigned kBlockLimit = 0xFFFF;
 constexpr int kTopText = 2;
 
-std::string icon_directory;
+// The icon directory of the screen file being drawn, and what was learnt of it while drawing
+// that file: its resolved path and its names, each found once when first needed (a screen with
+// thousands of missing icons in a large folder would otherwise read the folder thousands of
+// times).
+struct IconDirectory {
+    std::string path;                 // as given; "" for the current directory
+    bool resolved = false;
+    std::string real;                 // its path with every link resolved, "" if it has none
+    bool listed = false;
+    std::vector<std::string> names;
+};
+
+IconDirectory icons;
 
 // A name that can only mean a file of the icon directory itself.
 bool plain_file_name(const std::string& name)
@@ -46,10 +59,10 @@ bool plain_file_name(const std::string& name)
 
 std::string in_icon_directory(const std::string& name)
 {
-    if (icon_directory.empty()) {
+    if (icons.path.empty()) {
         return name;
     }
-    std::string path = icon_directory;
+    std::string path = icons.path;
     if (path.back() != '/') {
         path += '/';
     }
@@ -67,15 +80,54 @@ bool same_name_ignoring_case(const char* a, const char* b)
     return *a == *b;
 }
 
-// Opens a regular file for reading; -1 for anything else. O_NONBLOCK keeps a FIFO from
-// stalling the open; it means nothing for a regular file.
+const std::vector<std::string>& icon_directory_names()
+{
+    if (!icons.listed) {
+        icons.listed = true;
+        if (DIR* dir = ::opendir(icons.path.empty() ? "." : icons.path.c_str())) {
+            while (const dirent* entry = ::readdir(dir)) {
+                icons.names.emplace_back(entry->d_name);
+            }
+            ::closedir(dir);
+        }
+    }
+    return icons.names;
+}
+
+// Opens an entry of the icon directory for reading if it is a regular file; -1 for anything
+// else. A symbolic link is followed only when it leads to a file inside the directory: the
+// name came from the screen file, and the link must not take it anywhere else. O_NONBLOCK
+// keeps a FIFO from stalling the open; it means nothing for a regular file.
 int open_regular(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) {
+        return -1;
+    }
+    std::string target = path;
+    if (S_ISLNK(st.st_mode)) {
+        if (!icons.resolved) {
+            icons.resolved = true;
+            if (char* real = ::realpath(icons.path.empty() ? "." : icons.path.c_str(), nullptr)) {
+                icons.real = real;
+                std::free(real);
+            }
+        }
+        char* real = ::realpath(path.c_str(), nullptr);
+        if (real == nullptr) {
+            return -1;
+        }
+        target = real;
+        std::free(real);
+        const std::string inside = icons.real == "/" ? "/" : icons.real + "/";
+        if (icons.real.empty() || target.compare(0, inside.size(), inside) != 0) {
+            return -1;
+        }
+    }
+    const int fd = ::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         return -1;
     }
-    struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         return -1;
@@ -91,19 +143,14 @@ int open_icon(const std::string& name)
     if (fd >= 0) {
         return fd;
     }
-    DIR* dir = ::opendir(icon_directory.empty() ? "." : icon_directory.c_str());
-    if (dir == nullptr) {
-        return -1;
-    }
-    while (const dirent* entry = ::readdir(dir)) {
-        if (same_name_ignoring_case(entry->d_name, name.c_str())) {
-            fd = open_regular(in_icon_directory(entry->d_name));
+    for (const std::string& entry : icon_directory_names()) {
+        if (same_name_ignoring_case(entry.c_str(), name.c_str())) {
+            fd = open_regular(in_icon_directory(entry));
             if (fd >= 0) {
                 break;
             }
         }
     }
-    ::closedir(dir);
     return fd;
 }
 
@@ -212,7 +259,8 @@ void load_icon_command(bool extended)
 
 void set_icon_directory(const char* directory)
 {
-    icon_directory = directory != nullptr ? directory : "";
+    icons      = IconDirectory{};
+    icons.path = directory != nullptr ? directory : "";
 }
 
 void RIP_GET_IMAGE()

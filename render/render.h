@@ -19,7 +19,8 @@ void RIP_LOAD_ICON();
 void RIP_BEZIER_CURVE();
 
 // The directory in which icon files are looked up (the directory of the screen file being
-// shown); "" for the current directory. Set by the driver for every file.
+// shown); "" for the current directory. Set by the driver for every file: what was learnt of
+// the directory (its names) is kept until the next call.
 void set_icon_directory(const char* directory);
 
 } // namespace klarven

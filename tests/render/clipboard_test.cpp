@@ -148,6 +148,7 @@ TEST_F(ClipboardTest, IconNamesFindTheirFiles)
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directory(dir_);
         write_file(c.file, icon_block(16, 10));
+        set_icon_directory(dir_.c_str());   // a new screen file
         cleardevice();
         clipboard.reset();
         run(load_icon(100, 50, c.name));
@@ -233,6 +234,55 @@ TEST_F(ClipboardTest, NamesThatLeaveTheIconDirectoryAreNotOpened)
         EXPECT_TRUE(clipboard.image.empty());
         EXPECT_GT(count_colour(12, 100, 50, 170, 50), 0);
     }
+}
+
+// A link in the icon directory is followed only when it leads to a file inside it; a link
+// that leads out of it (or nowhere) gets the placeholder, as a missing icon does.
+TEST_F(ClipboardTest, LinksLeadingOutOfTheIconDirectoryAreNotFollowed)
+{
+    const std::string elsewhere = dir_ + "-elsewhere";
+    std::filesystem::create_directory(elsewhere);
+    std::filesystem::create_directory(dir_ + "/sub");
+    write_file("sub/REAL.ICN", icon_block(16, 10));
+    std::FILE* f = std::fopen((elsewhere + "/SECRET.ICN").c_str(), "wb");
+    const std::vector<uint8_t> secret = icon_block(16, 10);
+    std::fwrite(secret.data(), 1, secret.size(), f);
+    std::fclose(f);
+    std::filesystem::create_symlink("sub/REAL.ICN", dir_ + "/IN.ICN");
+    std::filesystem::create_symlink(dir_ + "/sub/REAL.ICN", dir_ + "/INFULL.ICN");
+    std::filesystem::create_symlink(elsewhere + "/SECRET.ICN", dir_ + "/OUT.ICN");
+    std::filesystem::create_symlink("../" + std::filesystem::path(elsewhere).filename().string() +
+                                        "/SECRET.ICN", dir_ + "/UP.ICN");
+    std::filesystem::create_symlink("nowhere.icn", dir_ + "/DANGLING.ICN");
+    const struct {
+        const char* name;
+        bool drawn;
+    } cases[] = {{"IN", true}, {"infull", true}, {"OUT", false}, {"up", false},
+                 {"DANGLING", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        cleardevice();
+        clipboard.reset();
+        run(load_icon(100, 50, c.name));
+        EXPECT_EQ(icon_at(100, 50, 16, 10), c.drawn);
+        EXPECT_EQ(clipboard.image.empty(), !c.drawn);
+        EXPECT_EQ(count_colour(12, 120, 50, 170, 50) > 0, !c.drawn) << "the placeholder";
+    }
+    std::filesystem::remove_all(elsewhere);
+}
+
+// The directory's names are read once per screen file, not once per missing icon: an icon
+// that appears while a screen is drawn is found from the next screen on.
+TEST_F(ClipboardTest, IconDirectoryIsReadOncePerScreen)
+{
+    run(load_icon(100, 50, "LATE"));
+    write_file("late.icn", icon_block(16, 10));
+    cleardevice();
+    run(load_icon(100, 50, "LATE"));
+    EXPECT_FALSE(icon_at(100, 50, 16, 10));
+    set_icon_directory(dir_.c_str());
+    run(load_icon(100, 50, "LATE"));
+    EXPECT_TRUE(icon_at(100, 50, 16, 10));
 }
 
 // Files that hold less than their header claims, or claim a block of 64 KB or more: what is
