@@ -569,7 +569,7 @@ int klarven_main(int argc, char** argv)
         }
     }
     if (!opt.COMMAND_ONLY) {
-        set_presenter(exporting() ? nullptr : sdl_presenter());
+        set_presenter(exporting() ? nullptr : window_presenter());
     }
     // With the screen file on standard input the keys come from the terminal, or there are
     // none.

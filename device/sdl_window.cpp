@@ -1,21 +1,29 @@
-// The window presenter: shows the 640 x 350 framebuffer in an SDL window stretched to 4:3.
+// The window presenter, built as the module klarven-window.so: shows the 640 x 350 framebuffer
+// in an SDL window, stretched to 4:3.
 //
 // The framebuffer holds colour indexes; they are mapped through its palette here, at
-// presentation, so a palette change shows on the next frame without touching the pixels.
-// Drawing only marks the framebuffer dirty; the picture is shown by pump() at most about 60
-// times a second, and always before a wait, so primitives never pay for the window.
+// presentation, so a palette change shows on the next frame without touching the pixels. The
+// picture is scaled by whole rows and columns straight into the window's own surface: no
+// renderer, so opening the window loads no 3D driver. Drawing only marks the framebuffer
+// dirty; pump() looks at the window's events at most every few milliseconds and shows the
+// picture at most about 60 times a second, and always before a wait, so primitives never pay
+// for the window.
+//
+// The window opens at the largest whole multiple of 640 x 480 that fits the display's usable
+// area; F11 and Alt+Enter switch between it and the full screen.
 //
 // One window serves the whole run: close() (the end of a file) keeps it, so moving from one
 // file to the next does not flicker, and shutdown() at program end destroys it.
 #include "device/presenter.h"
 
 #include "device/graphics.h"
-#include "device/keyboard.h"
-#include "device/private/sdl_keys.h"
+#include "device/private/window_host.h"
+#include "device/private/window_layout.h"
 
 #include <SDL.h>
 
-#include <array>
+#include <chrono>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -23,19 +31,28 @@ namespace klarven {
 
 namespace {
 
-constexpr int kWindowWidth = 960;    // 4:3 at a size that shows the 350 rows about doubled
-constexpr int kWindowHeight = 720;
-constexpr int kLogicalWidth = 640;   // the 4:3 area the picture is stretched over
-constexpr int kLogicalHeight = 480;
-constexpr Uint32 kFrameMs = 16;
+constexpr uint32_t kFrameMs = 16;   // the shortest time between two frames while drawing
+constexpr uint32_t kPollMs  = 4;    // and between two looks at the window's events
+
+// Milliseconds on a clock that only goes forward; differences stay right when it wraps.
+uint32_t now_ms()
+{
+    using namespace std::chrono;
+    return uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
 
 class SdlPresenter final : public Presenter {
 public:
+    explicit SdlPresenter(const WindowHost& host) : host_(host) {}
+
     bool open(std::string& reason) override
     {
         if (!video_) {
             // Ctrl-C stays with the program's own handler, which restores the terminal.
             SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+            // The window's own surface, never an OpenGL texture standing in for it: loading a
+            // 3D driver costs more than a whole picture takes to draw.
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
             const bool chosen = keep_to_real_displays();
             if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
                 reason = chosen ? SDL_GetError()
@@ -45,7 +62,6 @@ public:
             video_ = true;
         }
         if (window_ == nullptr && !create(reason)) {
-            destroy();
             return false;
         }
         SDL_SetWindowTitle(window_, title_.c_str());
@@ -63,13 +79,17 @@ public:
         if (window_ == nullptr) {
             return;
         }
+        const uint32_t now = now_ms();
+        if (!force && now - last_poll_ < kPollMs) {
+            return;
+        }
+        last_poll_ = now;
         SDL_Event event;
         while (SDL_PollEvent(&event) != 0) {
             handle(event);
         }
         finish_events();
-        const bool due = SDL_GetTicks() - last_present_ >= kFrameMs;
-        if (force || redraw_ || (framebuffer().dirty && due)) {
+        if (force || redraw_ || (host_.framebuffer().dirty && now - last_present_ >= kFrameMs)) {
             present();
         }
     }
@@ -80,7 +100,7 @@ public:
             SDL_Delay(ms);
             return;
         }
-        if (framebuffer().dirty || redraw_) {
+        if (host_.framebuffer().dirty || redraw_) {
             present();
         }
         SDL_Event event;
@@ -106,7 +126,14 @@ public:
 
     void shutdown() override
     {
-        destroy();
+        if (staging_ != nullptr) {
+            SDL_FreeSurface(staging_);
+            staging_ = nullptr;
+        }
+        if (window_ != nullptr) {
+            SDL_DestroyWindow(window_);
+            window_ = nullptr;
+        }
         if (video_) {
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
             SDL_Quit();
@@ -147,44 +174,17 @@ private:
 
     bool create(std::string& reason)
     {
+        SDL_Rect usable{0, 0, kPictureWidth, kPictureHeight};
+        SDL_GetDisplayUsableBounds(0, &usable);
+        const int scale = window_scale(usable.w, usable.h);
         window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   kWindowWidth, kWindowHeight, SDL_WINDOW_RESIZABLE);
+                                   kPictureWidth * scale, kPictureHeight * scale,
+                                   SDL_WINDOW_RESIZABLE);
         if (window_ == nullptr) {
             reason = SDL_GetError();
             return false;
         }
-        renderer_ = SDL_CreateRenderer(window_, -1, 0);
-        if (renderer_ == nullptr) {
-            reason = SDL_GetError();
-            return false;
-        }
-        // The logical size keeps 4:3 and letterboxes whatever size the window is given.
-        SDL_RenderSetLogicalSize(renderer_, kLogicalWidth, kLogicalHeight);
-        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                     SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
-        if (texture_ == nullptr) {
-            reason = SDL_GetError();
-            return false;
-        }
-        pixels_.assign(static_cast<size_t>(kScreenWidth) * kScreenHeight, 0);
         return true;
-    }
-
-    void destroy()
-    {
-        if (texture_ != nullptr) {
-            SDL_DestroyTexture(texture_);
-            texture_ = nullptr;
-        }
-        if (renderer_ != nullptr) {
-            SDL_DestroyRenderer(renderer_);
-            renderer_ = nullptr;
-        }
-        if (window_ != nullptr) {
-            SDL_DestroyWindow(window_);
-            window_ = nullptr;
-        }
     }
 
     void handle(const SDL_Event& event)
@@ -209,11 +209,18 @@ private:
             }
             break;
         case SDL_KEYDOWN: {
-            int character = 0, scancode = 0;
-            if (pc_key_from_window(event.key.keysym.sym, event.key.keysym.mod, character,
-                                   scancode)) {
-                keyboard_push(character, scancode);
+            const SDL_Keycode key = event.key.keysym.sym;
+            const Uint16 mod      = event.key.keysym.mod;
+            const bool alt_enter  = (key == SDLK_RETURN || key == SDLK_KP_ENTER) &&
+                                   (mod & KMOD_ALT) != 0;
+            if (key == SDLK_F11 || alt_enter) {
+                // The window's own keys: the screen file never sees them.
+                if (event.key.repeat == 0) {
+                    switch_full_screen();
+                }
+                break;
             }
+            host_.key_pressed(key, mod);
             break;
         }
         default:
@@ -221,59 +228,114 @@ private:
         }
     }
 
+    void switch_full_screen()
+    {
+        const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+        SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        redraw_ = true;
+    }
+
     // Closing the window is the Esc key, once however many close events came together.
     void finish_events()
     {
         if (close_requested_) {
             close_requested_ = false;
-            keyboard_push(27, 1);
+            host_.push_key(27, 1);
         }
+    }
+
+    // The surface the picture is scaled into: the window's own when it has four bytes a pixel,
+    // else one of that kind, copied over in the window's format.
+    SDL_Surface* target(SDL_Surface* window)
+    {
+        if (window->format->BytesPerPixel == 4) {
+            return window;
+        }
+        if (staging_ == nullptr || staging_->w != window->w || staging_->h != window->h) {
+            SDL_FreeSurface(staging_);
+            staging_ = SDL_CreateRGBSurfaceWithFormat(0, window->w, window->h, 32,
+                                                      SDL_PIXELFORMAT_XRGB8888);
+        }
+        return staging_;
     }
 
     void present()
     {
-        if (renderer_ == nullptr) {
+        SDL_Surface* window = window_ != nullptr ? SDL_GetWindowSurface(window_) : nullptr;
+        SDL_Surface* out    = window != nullptr ? target(window) : nullptr;
+        if (out == nullptr || SDL_LockSurface(out) != 0) {
             return;
         }
-        Framebuffer& fb = framebuffer();
-        std::array<Uint32, 16> argb{};
+        Framebuffer& fb = host_.framebuffer();
+        Uint32 colors[16];
         for (int i = 0; i < 16; ++i) {
-            Rgb c = ega_to_rgb(fb.palette[i]);
-            argb[static_cast<size_t>(i)] = 0xFF000000u | (Uint32(c.r) << 16) | (Uint32(c.g) << 8) | c.b;
+            const Rgb c = host_.ega_to_rgb(fb.palette[i]);
+            colors[i]   = SDL_MapRGB(out->format, c.r, c.g, c.b);
         }
-        Uint32* out = pixels_.data();
-        for (int y = 0; y < kScreenHeight; ++y) {
-            for (int x = 0; x < kScreenWidth; ++x) {
-                *out++ = argb[fb.pixels[y][x] & 0x0F];
+        const PictureArea area = picture_area(out->w, out->h);
+        if (columns_.size() != size_t(area.width)) {
+            columns_.resize(size_t(area.width));
+            for (int x = 0; x < area.width; ++x) {
+                columns_[size_t(x)] = uint16_t(x * kScreenWidth / area.width);
             }
         }
+        auto row = [&](int y) {
+            return reinterpret_cast<Uint32*>(static_cast<uint8_t*>(out->pixels) + y * out->pitch);
+        };
+        const size_t row_bytes = size_t(area.width) * 4;
+        int shown              = -1;   // the framebuffer row the last window row shows
+        for (int y = 0; y < out->h; ++y) {
+            Uint32* line = row(y);
+            if (y < area.y || y >= area.y + area.height) {
+                std::memset(line, 0, size_t(out->w) * 4);
+                continue;
+            }
+            std::memset(line, 0, size_t(area.x) * 4);
+            std::memset(line + area.x + area.width, 0, size_t(out->w - area.x - area.width) * 4);
+            const int source = (y - area.y) * kScreenHeight / area.height;
+            if (source == shown) {
+                std::memcpy(line + area.x, row(y - 1) + area.x, row_bytes);
+                continue;
+            }
+            const uint8_t* pixels = fb.pixels[source];
+            for (int x = 0; x < area.width; ++x) {
+                line[area.x + x] = colors[pixels[columns_[size_t(x)]] & 15];
+            }
+            shown = source;
+        }
         fb.dirty = false;
-        SDL_UpdateTexture(texture_, nullptr, pixels_.data(), kScreenWidth * 4);
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_RenderClear(renderer_);
-        SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-        SDL_RenderPresent(renderer_);
-        redraw_ = false;
-        last_present_ = SDL_GetTicks();
+        SDL_UnlockSurface(out);
+        if (out != window) {
+            SDL_BlitSurface(out, nullptr, window, nullptr);
+        }
+        SDL_UpdateWindowSurface(window_);
+        redraw_       = false;
+        last_present_ = now_ms();
     }
 
-    SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
-    std::vector<Uint32> pixels_;
-    std::string title_ = "KLARVEN";
-    bool video_ = false;
-    bool redraw_ = false;
-    bool close_requested_ = false;
-    Uint32 last_present_ = 0;
+    const WindowHost& host_;
+    SDL_Window* window_    = nullptr;
+    SDL_Surface* staging_  = nullptr;
+    std::vector<uint16_t> columns_;   // the framebuffer column of each picture column
+    std::string title_     = "KLARVEN";
+    bool video_            = false;
+    bool redraw_           = false;
+    bool close_requested_  = false;
+    uint32_t last_present_ = 0;
+    uint32_t last_poll_    = 0;
 };
 
 } // namespace
 
-Presenter* sdl_presenter()
+} // namespace klarven
+
+extern "C" __attribute__((visibility("default"))) klarven::Presenter*
+klarven_window_presenter(const klarven::WindowHost* host)
 {
-    static SdlPresenter instance;
+    using namespace klarven;
+    if (host == nullptr || host->version != kWindowHostVersion) {
+        return nullptr;
+    }
+    static SdlPresenter instance(*host);
     return &instance;
 }
-
-} // namespace klarven

@@ -40,6 +40,8 @@ struct Run {
     rlim_t file_size_limit = RLIM_INFINITY;   // RLIMIT_FSIZE; SIGXFSZ is ignored with it
     bool as_nobody = false;            // run as an unprivileged user when the tests run as root
     int timeout_ms = 10000;            // then the program is killed (a test of a hang fails)
+    std::vector<std::string> env{};    // NAME=VALUE set, or NAME alone removed, for the program
+    std::string program{};             // another program file than the one under test
     // Called in the parent once the program runs, with its pid (to send a signal) and the
     // writing end of its standard input when that is kept open (-1 otherwise).
     std::function<void(pid_t, int)> while_running{};
@@ -110,7 +112,14 @@ inline Result run_program(const Run& run)
             struct rlimit lim = {run.file_size_limit, run.file_size_limit};
             setrlimit(RLIMIT_FSIZE, &lim);
         }
-        std::vector<std::string> storage{program_path()};
+        for (const std::string& e : run.env) {
+            if (e.find('=') == std::string::npos) {
+                unsetenv(e.c_str());
+            } else {
+                putenv(const_cast<char*>(e.c_str()));   // the child's copy of the string
+            }
+        }
+        std::vector<std::string> storage{run.program.empty() ? program_path() : run.program};
         storage.insert(storage.end(), run.args.begin(), run.args.end());
         std::vector<char*> argv;
         for (std::string& s : storage) {
