@@ -122,34 +122,36 @@ constexpr FittedRows kFittedSans    = {10.9, 0.47, (29.4 - 10.9) / 21};
 // top to the baseline, and carries the fractions of its advances along a line. Laid out on its
 // design metrics, a face point becomes a whole design point (dx, dy) and lands at trunc(dx x
 // scale) along, trunc(dy x scale) above the baseline, so a capital is trunc(capital x scale)
-// rows high; a glyph's ink starts at the pen, and it advances by its ink's width and `spacing`,
-// truncated on its own.
+// rows high; a glyph's ink starts at the pen, and it advances by its ink's width, a share of
+// the face's side bearings and a spacing of its own, truncated on its own.
 struct StrokeFont {
     const StrokeFontData* face;
     int cap_line, descender;   // design units above and below the baseline
     int capital;               // the height of a capital
-    int spacing;               // face units between one glyph's ink and the next
+    int bearing_halves;        // halves of the face's side bearings kept between glyphs
+    int spacing;               // face units added between one glyph's ink and the next
     int width_permille;        // widths against an upright copy of the face at that height
     const FittedRows* fitted;  // for the fitted layout; null when there is none
     bool hollow;               // drawn as the outline of its strokes thickened
 };
 
-// Fonts 5 to 10 use the Hershey faces that come closest to the classic ones. The classic small
-// font is wider than the Hershey face for its height, by as much as its fitted advance says.
-// No face is hollow like the classic bold: it is made by thickening a double-stroke face and
-// keeping the outline, so that a fill started inside a letter stays there.
+// The faces come closest to the classic ones; triplex, gothic and triplex script are the same
+// shapes, and the spacings were measured glyph by glyph on screenshots of real art. The classic
+// small font is wider than the Hershey face for its height, by as much as its fitted advance
+// says. No face is hollow like the classic bold: it is made by thickening a double-stroke face
+// and keeping the outline, so that a fill started inside a letter stays there.
 constexpr StrokeFont kStrokeFonts[kLastFont + 1] = {
     {},
-    {&kFaceRowmant, 24, 7, 21, 2, 1000, &kFittedTriplex, false},   // 1 triplex
-    {&kFaceFutural, 7, 2, 6, 2, 1210, &kFittedSmall, false},       // 2 small
-    {&kFaceRowmans, 25, 7, 21, 2, 1000, &kFittedSans, false},      // 3 sans-serif
-    {&kFaceGothiceng, 25, 7, 21, 2, 1000, &kFittedSans, false},    // 4 gothic
-    {&kFaceCursive, 25, 12, 21, 2, 1000, nullptr, false},          // 5 script
-    {&kFaceFutural, 28, 7, 21, 2, 1000, nullptr, false},           // 6 simplex
-    {&kFaceTimesib, 24, 7, 21, 2, 1000, nullptr, false},           // 7 triplex script
-    {&kFaceTimesrb, 28, 7, 21, 5, 1000, nullptr, false},           // 8 complex
-    {&kFaceFutural, 45, 10, 42, 2, 1000, nullptr, false},          // 9 european
-    {&kFaceFuturam, 53, 7, 40, 2, 1000, nullptr, true},            // 10 bold
+    {&kFaceRowmant, 24, 7, 21, 1, 0, 1000, &kFittedTriplex, false},    // 1 triplex
+    {&kFaceFutural, 7, 2, 6, 2, -2, 1210, &kFittedSmall, false},       // 2 small
+    {&kFaceRowmans, 25, 7, 21, 2, -1, 1000, &kFittedSans, false},      // 3 sans-serif
+    {&kFaceGothiceng, 25, 7, 21, 2, -2, 1000, &kFittedSans, false},    // 4 gothic
+    {&kFaceCursive, 25, 12, 21, 0, 2, 1000, nullptr, false},           // 5 script
+    {&kFaceFutural, 28, 7, 21, 0, 2, 1000, nullptr, false},            // 6 simplex
+    {&kFaceTimesib, 24, 7, 21, 0, 2, 1000, nullptr, false},            // 7 triplex script
+    {&kFaceTimesrb, 28, 7, 21, 0, 5, 1000, nullptr, false},            // 8 complex
+    {&kFaceFutural, 45, 10, 42, 0, 2, 1000, nullptr, false},           // 9 european
+    {&kFaceFuturam, 53, 7, 40, 0, 2, 1000, nullptr, true},             // 10 bold
 };
 
 // The fonts of this graphics session, a bit per font number: those settextstyle accepts (0 to 4
@@ -186,13 +188,12 @@ long long scaled(long long v, Fraction f)
 }
 
 // A length along the text in face units as whole design units.
-long long design_width(const StrokeFont& f, int face_units)
+long long design_width(const StrokeFont& f, double face_units)
 {
     if (f.fitted != nullptr) {
         return std::lround(face_units * f.fitted->advance);
     }
-    return std::lround(double(face_units) * f.capital * f.width_permille /
-                       (kSourceCapSize * 1000.0));
+    return std::lround(face_units * f.capital * f.width_permille / (kSourceCapSize * 1000.0));
 }
 
 // A height in face units above the baseline as whole design units.
@@ -217,7 +218,9 @@ long long design_advance(const StrokeFont& f, uint8_t ch)
     if (f.fitted != nullptr || g->count == 0) {
         return design_width(f, g->right - g->left);
     }
-    return design_width(f, g->ink_right - g->ink_left + f.spacing);
+    const int ink      = g->ink_right - g->ink_left;
+    const int bearings = g->right - g->left - ink;
+    return design_width(f, ink + bearings * f.bearing_halves / 2.0 + f.spacing);
 }
 
 // The pen along a line of text, in pixels from its start.

@@ -131,14 +131,17 @@ TEST_F(StrokedFonts, AdvancesAreTruncatedPerCharacter)
                 << font << " " << size;
         }
     }
-    // The widths of an 'A' at scale 1 where the face's ink and the font's spacing give the
-    // classic width.
+    // Widths at scale 1 that the classic device gives these glyphs, where the face's ink and
+    // the font's spacing come to the same.
     const struct {
-        int font, width;
-    } widths[] = {{2, 6}, {5, 20}, {7, 20}, {8, 23}};
+        int font;
+        const char* glyph;
+        int width;
+    } widths[] = {{1, "A", 19}, {1, "e", 16}, {2, "A", 6}, {3, "o", 18}, {4, "o", 16},
+                  {4, "h", 16}, {5, "A", 20}, {7, "A", 20}, {8, "A", 23}};
     for (const auto& w : widths) {
         settextstyle(w.font, 0, 4);
-        EXPECT_EQ(textwidth("A"), w.width) << w.font;
+        EXPECT_EQ(textwidth(w.glyph), w.width) << w.font << " " << w.glyph;
     }
     // The next character's ink starts where the previous one's advance ends.
     settextstyle(7, 0, 4);
