@@ -21,6 +21,8 @@
 #include <cstddef>
 #include <string>
 
+#include "device/gif_writer.h"
+
 namespace klarven {
 
 // The rules for one kind of output.
@@ -38,6 +40,8 @@ bool png_has_klarven_marker(int fd);
 
 // PNG pictures: marked, one per target and run.
 inline constexpr OutputKind kPngOutput{png_has_klarven_marker, true};
+// GIF animations: marked (device/gif_writer.h), one per target and run.
+inline constexpr OutputKind kGifOutput{gif_has_klarven_marker, true};
 // The echo file: every match of a pattern writes it anew, and its listing has no marker it is
 // sure to carry (the heading is only in a run's first file).
 inline constexpr OutputKind kEchoOutput{nullptr, false};

@@ -1,4 +1,4 @@
-// The framebuffer as a 4-bit indexed PNG with the current palette.
+// The framebuffer as an indexed PNG with the current palette, in the picture shape asked for.
 //
 // The file is put together here chunk by chunk; libdeflate compresses the picture data in one
 // call, which costs well under half of what a streaming zlib encoder takes for the same frame
@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "device/graphics.h"
+#include "device/picture.h"
 
 namespace klarven {
 
@@ -25,10 +26,8 @@ constexpr const char kSoftwareKey[] = "Software";
 // Level 6 gives files no larger than zlib's default level at about 60 % of its time on real
 // pictures; levels 8 and up take three times as long and more for 7-10 % smaller files.
 constexpr int kCompressionLevel = 6;
-// Every row is its filter byte (0: none; indexed pictures compress best unfiltered) and 320
-// bytes of two pixels each, high nibble first.
-constexpr size_t kRowBytes = 1 + kScreenWidth / 2;
-constexpr size_t kRawBytes = kRowBytes * kScreenHeight;
+// Every row is its filter byte (0: none; indexed pictures compress best unfiltered) and its
+// pixels.
 
 void put32(std::vector<uint8_t>& out, uint32_t v)
 {
@@ -62,7 +61,7 @@ libdeflate_compressor* compressor()
     return owner.c;
 }
 
-bool encode(std::vector<uint8_t>& out, std::string& error, bool aspect_4_3)
+bool encode(std::vector<uint8_t>& out, std::string& error, const PictureShape& shape)
 {
     out.clear();
     libdeflate_compressor* zlib = compressor();
@@ -71,49 +70,65 @@ bool encode(std::vector<uint8_t>& out, std::string& error, bool aspect_4_3)
         return false;
     }
     const Framebuffer& fb = framebuffer();
-    static uint8_t raw[kRawBytes];
-    uint8_t* row = raw;
-    for (int y = 0; y < kScreenHeight; ++y) {
-        const uint8_t* src = fb.pixels[y];
-        *row++ = 0;
-        for (int x = 0; x < kScreenWidth; x += 2) {
-            *row++ = uint8_t(((src[x] & 15) << 4) | (src[x + 1] & 15));
+    const Picture picture(shape);
+    const int width  = picture.width();
+    const int height = picture.height();
+    // 16 colours: two pixels a byte, high nibble first; more: a byte each.
+    const bool nibbles    = picture.colours() <= 16;
+    const size_t row_size = 1 + (nibbles ? static_cast<size_t>(width) / 2 : static_cast<size_t>(width));
+    static std::vector<uint8_t> raw, line;
+    raw.resize(row_size * static_cast<size_t>(height));
+    line.resize(static_cast<size_t>(width));
+    uint8_t* row = raw.data();
+    for (int y = 0; y < height; ++y, row += row_size) {
+        if (y > 0 && picture.repeats_row_above(y)) {
+            std::memcpy(row, row - row_size, row_size);
+            continue;
+        }
+        row[0] = 0;
+        if (!nibbles) {
+            picture.render(fb, y, 1, 0, kScreenWidth, row + 1, row_size);
+            continue;
+        }
+        picture.render(fb, y, 1, 0, kScreenWidth, line.data(), line.size());
+        for (int x = 0; x < width; x += 2) {
+            row[1 + x / 2] = uint8_t(line[x] << 4 | line[x + 1]);
         }
     }
 
     out.assign(kSignature, kSignature + sizeof kSignature);
 
     uint8_t header[13] = {};
-    header[2] = kScreenWidth >> 8;
-    header[3] = kScreenWidth & 0xFF;
-    header[6] = kScreenHeight >> 8;
-    header[7] = kScreenHeight & 0xFF;
-    header[8] = 4;   // bits per pixel
-    header[9] = 3;   // indexed colour; compression, filter and interlace methods stay 0
+    header[0] = uint8_t(width >> 24);
+    header[1] = uint8_t(width >> 16);
+    header[2] = uint8_t(width >> 8);
+    header[3] = uint8_t(width);
+    header[4] = uint8_t(height >> 24);
+    header[5] = uint8_t(height >> 16);
+    header[6] = uint8_t(height >> 8);
+    header[7] = uint8_t(height);
+    header[8] = nibbles ? 4 : 8;   // bits per pixel
+    header[9] = 3;                 // indexed colour; compression, filter and interlace methods stay 0
     put_chunk(out, "IHDR", header, sizeof header);
 
-    uint8_t palette[16 * 3];
-    for (int i = 0; i < 16; ++i) {
-        const Rgb c         = ega_to_rgb(fb.palette[i]);
-        palette[3 * i]      = c.r;
-        palette[3 * i + 1]  = c.g;
-        palette[3 * i + 2]  = c.b;
+    Rgb colours[kMixedColours];
+    picture.palette(fb.palette, colours);
+    uint8_t palette[kMixedColours * 3];
+    for (int i = 0; i < picture.colours(); ++i) {
+        palette[3 * i]     = colours[i].r;
+        palette[3 * i + 1] = colours[i].g;
+        palette[3 * i + 2] = colours[i].b;
     }
-    put_chunk(out, "PLTE", palette, sizeof palette);
-
-    if (aspect_4_3) {
-        // 640 x 350 shown at 4:3: a pixel is 48/35 times as tall as it is wide.
-        uint8_t phys[9] = {0, 0, 0, 48, 0, 0, 0, 35, 0};
-        put_chunk(out, "pHYs", phys, sizeof phys);
-    }
+    put_chunk(out, "PLTE", palette, static_cast<size_t>(picture.colours()) * 3);
 
     // Keyword, NUL, text: marks the file as one this program wrote.
     const std::string text = std::string(kSoftwareKey, sizeof kSoftwareKey) + png_software();
     put_chunk(out, "tEXt", reinterpret_cast<const uint8_t*>(text.data()), text.size());
 
     static std::vector<uint8_t> packed;
-    packed.resize(libdeflate_zlib_compress_bound(zlib, kRawBytes));
-    const size_t size = libdeflate_zlib_compress(zlib, raw, kRawBytes, packed.data(), packed.size());
+    packed.resize(libdeflate_zlib_compress_bound(zlib, raw.size()));
+    const size_t size =
+        libdeflate_zlib_compress(zlib, raw.data(), raw.size(), packed.data(), packed.size());
     if (size == 0) {
         out.clear();
         error = "cannot compress the picture";
@@ -131,15 +146,15 @@ std::string png_software()
     return "KLARVEN " KLARVEN_VERSION;
 }
 
-bool encode_png(std::vector<uint8_t>& out, std::string& error, bool aspect_4_3)
+bool encode_png(std::vector<uint8_t>& out, std::string& error, const PictureShape& shape)
 {
-    return encode(out, error, aspect_4_3);
+    return encode(out, error, shape);
 }
 
-bool write_png(const char* path, std::string& error, bool aspect_4_3)
+bool write_png(const char* path, std::string& error, const PictureShape& shape)
 {
     std::vector<uint8_t> data;
-    if (!encode(data, error, aspect_4_3)) {
+    if (!encode(data, error, shape)) {
         return false;
     }
     std::FILE* f = std::fopen(path, "wb");

@@ -1,18 +1,21 @@
-// Writes the framebuffer as a 640 x 350, 4-bit indexed PNG with its current 16-colour palette.
-// Every file carries a "Software" text chunk naming this program and its version.
+// Writes the framebuffer as an indexed PNG with its current palette: 640 x 350 with 4 bits a
+// pixel as it is, larger by whole pixels at a larger scale, and at 4:3 with the 256 colours of
+// device/picture.h and 8 bits a pixel. Every file carries a "Software" text chunk naming this
+// program and its version.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "device/picture.h"
+
 namespace klarven {
 
-// False, with `error` set, when the file cannot be written. `aspect_4_3` adds a pHYs chunk that
-// asks viewers to show the picture at 4:3, as the screen was.
-bool write_png(const char* path, std::string& error, bool aspect_4_3 = false);
-// The same PNG into memory (tests, benchmarks).
-bool encode_png(std::vector<uint8_t>& out, std::string& error, bool aspect_4_3 = false);
+// False, with `error` set, when the file cannot be written.
+bool write_png(const char* path, std::string& error, const PictureShape& shape = {});
+// The same PNG into memory.
+bool encode_png(std::vector<uint8_t>& out, std::string& error, const PictureShape& shape = {});
 
 // The text of the "Software" chunk of every PNG written: "KLARVEN <version>".
 std::string png_software();

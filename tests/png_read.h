@@ -1,5 +1,5 @@
 // Reads the program's PNG pictures back with libpng, a decoder independent of the writer: the
-// colour indexes, the palette, the text chunks and the pixel shape.
+// colour indexes, the palette and the text chunks.
 #pragma once
 
 #include <png.h>
@@ -20,7 +20,6 @@ struct PngPicture {
     std::vector<uint8_t> indexes;   // one a pixel, row by row
     std::vector<Rgb> palette;
     std::map<std::string, std::string> texts;
-    uint32_t pixel_width = 0, pixel_height = 0;   // pHYs, 0 when absent
 };
 
 namespace png_read_detail {
@@ -78,12 +77,6 @@ inline bool decode_png(const std::vector<uint8_t>& data, PngPicture& picture, st
     png_get_PLTE(png, info, &colors, &count);
     for (int i = 0; i < count; ++i) {
         picture.palette.push_back({colors[i].red, colors[i].green, colors[i].blue});
-    }
-    png_uint_32 px = 0, py = 0;
-    int unit       = 0;
-    if (png_get_pHYs(png, info, &px, &py, &unit) != 0) {
-        picture.pixel_width  = px;
-        picture.pixel_height = py;
     }
     png_set_packing(png);   // one index per byte
     png_read_update_info(png, info);

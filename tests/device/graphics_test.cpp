@@ -883,7 +883,7 @@ TEST_F(DeviceTest, PngRoundTrip)
     setpalette(2, 0x3F);   // the palette as it stands is written, not the default one
     std::vector<uint8_t> png;
     std::string error;
-    ASSERT_TRUE(encode_png(png, error, true)) << error;
+    ASSERT_TRUE(encode_png(png, error)) << error;
     PngPicture picture;
     ASSERT_TRUE(decode_png(png, picture, error)) << error;
     EXPECT_EQ(picture.indexes, snapshot());
@@ -894,16 +894,13 @@ TEST_F(DeviceTest, PngRoundTrip)
         EXPECT_EQ(picture.palette[i].g, want.g) << i;
         EXPECT_EQ(picture.palette[i].b, want.b) << i;
     }
-    EXPECT_EQ(picture.pixel_width, 48u);
-    EXPECT_EQ(picture.pixel_height, 35u);
     EXPECT_EQ(picture.texts["Software"], "KLARVEN " + std::string(ver));
 
-    // To a file: the same picture, without the pixel shape unless asked for.
+    // To a file: the same picture.
     const std::string path = ::testing::TempDir() + "klarven_png_round_trip.png";
     ASSERT_TRUE(write_png(path.c_str(), error)) << error;
     ASSERT_TRUE(read_png_file(path, picture, error)) << error;
     EXPECT_EQ(picture.indexes, snapshot());
-    EXPECT_EQ(picture.pixel_width, 0u);
     EXPECT_EQ(read_png_software(path.c_str()), png_software());
     EXPECT_FALSE(write_png("/nonexistent-dir/x.png", error));
     EXPECT_FALSE(error.empty());

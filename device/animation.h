@@ -1,0 +1,64 @@
+// The drawing of a screen file recorded as an animated GIF, frame by frame in simulated time.
+//
+// Frames are due at a fixed interval of the time the file takes to arrive over the line. At
+// each one the framebuffer is compared with the picture last written, in the colours shown
+// (so a palette change counts wherever it recolours a pixel), and only the rectangle that
+// changed is written, its unchanged pixels transparent so they cost next to nothing; a frame
+// with nothing new lengthens the one before. A frame carries its own colour table while the
+// palette differs from the one the file started with. The final picture is held for a few
+// seconds.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "device/gif_writer.h"
+#include "device/graphics.h"
+#include "device/picture.h"
+#include "device/serial_line.h"
+
+namespace klarven {
+
+constexpr uint64_t kFrameIntervalUs = 50'000;      // a frame every 50 ms of simulated time
+constexpr uint64_t kFinalHoldUs     = 3'000'000;   // the last picture stays for three seconds
+
+class Animation final : public SerialListener {
+public:
+    // Starts with the framebuffer as it is now as the first frame, at time 0.
+    bool begin(const PictureShape& shape, bool loop, std::string& error);
+    // Simulated time has reached `time_us`: every frame due before it shows the framebuffer as
+    // it is now, before the drawing that ends at `time_us` is done.
+    void advance(uint64_t time_us);
+    void serial_time(uint64_t time_us) override { advance(time_us); }
+    // The framebuffer as it is now becomes the last frame, at the next frame time; the GIF's
+    // bytes. False, with `error` set, when the encoder failed on the way.
+    bool finish(std::vector<uint8_t>& out, std::string& error);
+
+private:
+    struct Rect {
+        int left, top, right, bottom;   // screen pixels, both edges included
+    };
+    bool changed(Rect& rect) const;
+    void capture(uint64_t time_us);
+    void hold_until(uint64_t time_us);
+    // Writes `rect` as `shown_` holds it. With `before` (the picture there before, in
+    // `before_palette`), what still shows the same colour is left transparent.
+    void write(const Rect& rect, const std::vector<uint8_t>* before = nullptr,
+               const uint8_t* before_palette = nullptr);
+    // The picture of `rect` as `shown_` holds it, into `out`.
+    void render(const Rect& rect, std::vector<uint8_t>& out) const;
+
+    Picture picture_;
+    GifWriter gif_;
+    Framebuffer shown_{};         // the screen as the frames written so far show it
+    uint8_t global_[16] = {};     // the palette of the global colour table
+    int table_size_     = 0;      // entries of every colour table: a power of two
+    uint64_t next_due_  = 0;      // the next frame time
+    uint64_t last_time_ = 0;      // when the last frame written starts
+    std::vector<uint8_t> rows_;     // picture pixels of one frame
+    std::vector<uint8_t> before_;   // the same pixels in the frame before
+    std::string error_;
+};
+
+} // namespace klarven
