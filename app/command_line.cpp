@@ -7,6 +7,7 @@
 #include "app/command_line.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
@@ -15,7 +16,9 @@
 #include "state/options.h"
 #include "device/messages.h"
 #include "device/output_file.h"
+#include "device/picture.h"
 #include "device/printable.h"
+#include "device/serial_line.h"
 #include "stream/meganum.h"
 
 namespace klarven {
@@ -23,6 +26,22 @@ namespace klarven {
 RunArguments run_args;
 
 namespace {
+
+// The whole number `value` of `option` when it lies from `low` to `high`; otherwise the option
+// is reported and ignored.
+bool number_in(const char* option, const char* value, long low, long high, long& number)
+{
+    char* end    = nullptr;
+    errno        = 0;
+    const long n = std::strtol(value, &end, 10);
+    if (errno == 0 && end != value && *end == '\0' && n >= low && n <= high) {
+        number = n;
+        return true;
+    }
+    message("option '" + std::string(option) + "' takes a number from " + std::to_string(low) +
+            " to " + std::to_string(high) + ", not '" + printable(value) + "'; ignored");
+    return false;
+}
 
 const OptionSpec kOptions[] = {
     {"/d", OptionSpec::Value::Peek,
@@ -40,6 +59,23 @@ const OptionSpec kOptions[] = {
          opt.OUT_TO_FILE  = ON;
      }},
     {"/png", OptionSpec::Value::None, [](const char*) { opt.PNG_EXPORT = ON; }},
+    {"/gif", OptionSpec::Value::None, [](const char*) { opt.GIF_EXPORT = ON; }},
+    {"/loop", OptionSpec::Value::None, [](const char*) { opt.GIF_LOOP = ON; }},
+    {"/aspect", OptionSpec::Value::None, [](const char*) { opt.ASPECT = ON; }},
+    {"/scale", OptionSpec::Value::Takes,
+     [](const char* value) {
+         long scale = 0;
+         if (number_in("/scale", value, 1, kMaxScale, scale)) {
+             opt.SCALE = static_cast<int16_t>(scale);
+         }
+     }},
+    {"/b", OptionSpec::Value::Takes,
+     [](const char* value) {
+         long bps = 0;
+         if (number_in("/b", value, kMinLineSpeed, kMaxLineSpeed, bps)) {
+             opt.LINE_SPEED = static_cast<uint32_t>(bps);
+         }
+     }},
     {"/x", OptionSpec::Value::None, [](const char*) { opt.profile = Profile::Extended; }},
     {"/out", OptionSpec::Value::Takes, [](const char* value) { run_args.out_dir = value; }},
     {"/force", OptionSpec::Value::None, [](const char*) { output_force(true); }},

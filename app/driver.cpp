@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/export.h"
 #include "app/matches.h"
 #include "app/screens.h"
 #include "bbs/bbs.h"
@@ -33,6 +34,7 @@
 #include "device/png_writer.h"
 #include "device/presenter.h"
 #include "device/printable.h"
+#include "device/serial_line.h"
 #include "device/waits.h"
 #include "render/draw_state.h"
 #include "render/render.h"
@@ -67,10 +69,11 @@ constexpr const char* kStatusFont   = "Y02000600";
 constexpr const char* kStatusStyle  = "1B00000200MO030F0003010900000F07000000";
 constexpr const char* kStatusButton = "1U3F41DY510000<>Hit [ESC] to Exit or [SPACE] for Next<>";
 
-// PNG export: graphics mode drawn on the framebuffer alone, with no key, wait or status box.
+// PNG and GIF export: graphics mode drawn on the framebuffer alone, with no key, wait or
+// status box.
 bool exporting()
 {
-    return opt.PNG_EXPORT != OFF && opt.COMMAND_ONLY == OFF;
+    return (opt.PNG_EXPORT != OFF || opt.GIF_EXPORT != OFF) && opt.COMMAND_ONLY == OFF;
 }
 
 void put_command(const char* text)
@@ -177,9 +180,14 @@ void command_pass()
     if (!batch) {
         poll_key();
     }
+    const uint64_t start = ripfile.offset();
     if (get_command() == 0) {
+        serial_received(ripfile.offset());
         return;
     }
+    // A command is drawn once all its bytes are in; a text run is drawn character by character
+    // as they come in.
+    serial_received(cmd.COMMAND_TYPE == kTypeText ? start : ripfile.offset());
     if (opt.COMMAND_ONLY) {
         list_command();
     }
@@ -189,11 +197,17 @@ void command_pass()
     if (!opt.COMMAND_ONLY) {
         draw_command();
     }
+    serial_received(ripfile.offset());
     if (batch) {
+        // A delay is a pause in the animation, not a wait.
+        if (opt.DELAY_MODE) {
+            serial_pause(opt.DELAY);
+        }
         return;
     }
     if (opt.DELAY_MODE) {
         delay(opt.DELAY);
+        serial_pause(opt.DELAY);
     }
     if (opt.STEP_MODE) {
         step_wait();
@@ -228,18 +242,45 @@ void end_of_file()
     }
 }
 
-// Writes the finished picture (next to the input, or into /out's folder). False, with a message
-// on standard error, when it cannot be written.
-bool export_png(const Match& match, std::string& written)
+// Makes one picture of the finished file with `encode` and writes it (next to the input, or
+// into /out's folder) under the match's name with `extension`. False, with a message on
+// standard error, when it cannot be made or written.
+bool export_picture(const Match& match, const char* extension, const OutputKind& kind,
+                    bool (*encode)(std::vector<uint8_t>&, std::string&), std::string& written)
 {
-    written = picture_name(match.dir, match.name, run_args.out_dir, ".png");
+    written = picture_name(match.dir, match.name, run_args.out_dir, extension);
     std::vector<uint8_t> bytes;
     std::string error;
-    if (encode_png(bytes, error) && write_output(written, kPngOutput, bytes.data(), bytes.size(), error)) {
+    if (encode(bytes, error) && write_output(written, kind, bytes.data(), bytes.size(), error)) {
         return true;
     }
     message("cannot write '" + printable(written) + "': " + error);
     return false;
+}
+
+bool encode_png_picture(std::vector<uint8_t>& out, std::string& error)
+{
+    return encode_png(out, error, export_shape());
+}
+
+// The pictures the options ask for; the names written go into `written`.
+void export_pictures(const Match& match, std::vector<std::string>& written)
+{
+    std::string name;
+    if (opt.PNG_EXPORT != OFF) {
+        const bool wrote = export_picture(match, ".png", kPngOutput, encode_png_picture, name);
+        errors.pictures  = errors.pictures || !wrote;
+        if (wrote) {
+            written.push_back(name);
+        }
+    }
+    if (opt.GIF_EXPORT != OFF) {
+        const bool wrote = export_picture(match, ".gif", kGifOutput, finish_recording, name);
+        errors.pictures  = errors.pictures || !wrote;
+        if (wrote) {
+            written.push_back(name);
+        }
+    }
 }
 
 // The reason an input could not be opened.
@@ -293,6 +334,13 @@ int show_match(const Match& match)
         if (Presenter* window = presenter()) {
             window->set_title(window_title(has_sauce ? &sauce : nullptr));
         }
+        // The line the file comes in on: a GIF's frames are taken by it, and with /b the
+        // window waits for it.
+        if (exporting() && opt.GIF_EXPORT != OFF) {
+            begin_recording();
+        } else if (!exporting() && opt.LINE_SPEED != 0) {
+            serial_begin(opt.LINE_SPEED, start_pacing());
+        }
     }
     if (opt.COMMAND_ONLY && opt.EGAVGA_MODE) {
         textmode(C4350);
@@ -301,20 +349,21 @@ int show_match(const Match& match)
     while (!ripfile.at_end()) {
         command_pass();
     }
+    if (!exporting()) {
+        serial_end();
+    }
     end_of_file();
 
-    std::string written;
-    bool wrote = false;
+    std::vector<std::string> written;
     if (exporting()) {
-        wrote = export_png(match, written);
-        errors.pictures = errors.pictures || !wrote;
+        export_pictures(match, written);
     }
     opt.SKIP = NO;
     BAIL_OUT();
     note_echo_failure();
-    if (wrote) {
+    for (const std::string& name : written) {
         stdout_printf("wrote ");
-        stdout_write_utf8(printable(written));
+        stdout_write_utf8(printable(name));
         stdout_printf("\n");
     }
     return 0;

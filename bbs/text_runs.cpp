@@ -12,6 +12,7 @@
 
 #include "bbs/bbs.h"
 #include "device/graphics.h"
+#include "device/serial_line.h"
 #include "render/draw_state.h"
 #include "state/options.h"
 #include "state/text_window.h"
@@ -95,6 +96,7 @@ void process_txt_command()
     cmd.command[length] = '\0';
     for (int i = 0; i < length; ++i) {
         const char c = cmd.command[i];
+        serial_next_byte();   // each character is drawn as it comes in over the line
         switch (c) {
         case 0:    // NUL
         case 12:   // form feed: clears nothing

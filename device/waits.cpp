@@ -21,39 +21,80 @@ namespace klarven {
 
 namespace {
 
-uint64_t now_ms()
-{
-    struct timespec ts {};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
-}
+class SteadyClock final : public WaitClock {
+public:
+    uint64_t now_us() override
+    {
+        struct timespec ts {};
+        clock_gettime(CLOCK_MONOTONIC, &ts);
+        return static_cast<uint64_t>(ts.tv_sec) * 1000000u +
+               static_cast<uint64_t>(ts.tv_nsec) / 1000u;
+    }
+    void sleep_us(uint64_t us, bool for_keys) override
+    {
+        const auto ms = static_cast<unsigned>((us + 999) / 1000);
+        if (for_keys) {
+            wait_for_keys(ms);
+        } else if (keys_from_window()) {
+            presenter()->wait_event(ms);
+        } else {
+            struct timespec ts {};
+            ts.tv_sec  = static_cast<time_t>(us / 1000000);
+            ts.tv_nsec = static_cast<long>((us % 1000000) * 1000);
+            nanosleep(&ts, nullptr);   // an interrupted sleep goes round again
+        }
+    }
+};
+
+SteadyClock steady_clock;
+WaitClock* wait_clock = &steady_clock;
 
 // Waits `ms` milliseconds; with `stop_on_key`, less when Esc or Space is pressed (or the
 // window closed), leaving the key for the caller.
 void wait_ms(uint64_t ms, bool stop_on_key)
 {
     console_flush();
-    uint64_t deadline = now_ms() + ms;
-    for (;;) {
-        uint64_t now = now_ms();
-        if (now >= deadline) {
+    const uint64_t deadline = wait_clock->now_us() + ms * 1000u;
+    for (uint64_t now = wait_clock->now_us(); now < deadline; now = wait_clock->now_us()) {
+        if (stop_on_key && wait_for_keys(0)) {
             return;
         }
-        const auto left = static_cast<unsigned>(deadline - now);
-        if (stop_on_key) {
-            if (wait_for_keys(left)) {
-                return;
-            }
-        } else if (keys_from_window()) {
-            presenter()->wait_event(left);
-        } else {
-            struct timespec ts {};
-            ts.tv_sec = static_cast<time_t>(left / 1000);
-            ts.tv_nsec = static_cast<long>((left % 1000) * 1000000);
-            nanosleep(&ts, nullptr);   // an interrupted sleep goes round again
-        }
+        wait_clock->sleep_us(deadline - now, stop_on_key);
     }
 }
+
+// Waits shorter than this are left to add up with the next ones: at high line speeds a wait
+// per command would cost more than the drawing.
+constexpr uint64_t kPaceStepUs = 10'000;
+// Further behind the line than this, the drawing does not try to catch up.
+constexpr uint64_t kPaceSlackUs = 250'000;
+
+class Pacer final : public SerialListener {
+public:
+    void start() { origin_ = wait_clock->now_us(); }
+    void serial_time(uint64_t time_us) override
+    {
+        uint64_t now          = wait_clock->now_us();
+        const uint64_t target = origin_ + time_us;
+        if (now > target + kPaceSlackUs) {
+            origin_ = now - time_us;
+            return;
+        }
+        if (target < now + kPaceStepUs) {
+            return;
+        }
+        console_flush();
+        while (now < target && kbhit() == 0) {
+            wait_clock->sleep_us(target - now, true);
+            now = wait_clock->now_us();
+        }
+    }
+
+private:
+    uint64_t origin_ = 0;
+};
+
+Pacer pacer;
 
 // Memory kept aside from the start and given back when an allocation fails, so that the way
 // out (the message, the console's last output) still has some.
@@ -77,6 +118,17 @@ void exit_on_out_of_memory()
         reserve = new char[kReserve];
     }
     std::set_new_handler(on_out_of_memory);
+}
+
+void set_wait_clock(WaitClock* clock)
+{
+    wait_clock = clock != nullptr ? clock : &steady_clock;
+}
+
+SerialListener* start_pacing()
+{
+    pacer.start();
+    return &pacer;
 }
 
 void delay(unsigned ms)

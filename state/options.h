@@ -26,6 +26,11 @@ struct Options {
     int16_t EGAVGA_MODE     = OFF;
     int16_t SKIP            = NO;
     int16_t PNG_EXPORT      = OFF;   // "/png": draw on the framebuffer alone and write a PNG
+    int16_t GIF_EXPORT      = OFF;   // "/gif": the same, and write the drawing as an animated GIF
+    int16_t GIF_LOOP        = OFF;   // "/loop": the GIF plays again and again
+    int16_t SCALE           = 1;     // "/scale n": exported pictures n times as large (1 to 8)
+    int16_t ASPECT          = OFF;   // "/aspect": exported pictures at 4:3
+    uint32_t LINE_SPEED     = 0;     // "/b n": bits per second the drawing is paced at; 0 none
     Profile profile         = Profile::Default;   // "/x": Extended
     void reset() { *this = Options{}; }
 };

@@ -59,6 +59,8 @@ public:
     // bytes: read window() again after them.
     const uint8_t* window() const { return window_; }
     size_t position() const { return pos_; }
+    // The read position as an offset into the whole input.
+    uint64_t offset() const { return base_ + pos_; }
     size_t window_end() const { return end_; }
     void seek(size_t pos) { pos_ = pos < end_ ? pos : end_; }
     bool fill();

@@ -57,7 +57,7 @@ inline std::string read_file(const std::string& path)
 }
 
 // klarven_main with the program name and `args`.
-inline int run_klarven(std::initializer_list<const char*> args)
+inline int run_klarven(const std::vector<const char*>& args)
 {
     std::vector<std::string> storage{"klarven"};
     storage.insert(storage.end(), args.begin(), args.end());
@@ -67,6 +67,10 @@ inline int run_klarven(std::initializer_list<const char*> args)
     }
     argv.push_back(nullptr);
     return klarven_main(static_cast<int>(storage.size()), argv.data());
+}
+inline int run_klarven(std::initializer_list<const char*> args)
+{
+    return run_klarven(std::vector<const char*>(args));
 }
 
 inline int count_of(const std::string& text, const std::string& what)

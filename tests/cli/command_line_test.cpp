@@ -7,11 +7,6 @@
 namespace klarven::test {
 namespace {
 
-bool contains(const std::string& text, const std::string& what)
-{
-    return text.find(what) != std::string::npos;
-}
-
 // The shell expands `klarven *.RIP /png` into many names: every one is converted, the first
 // argument's matches first, then the others in the order given. "-" reads standard input; a
 // name without an extension is tried with ".rip" first and then as it is.

@@ -8,11 +8,6 @@
 namespace klarven::test {
 namespace {
 
-bool contains(const std::string& text, const std::string& what)
-{
-    return text.find(what) != std::string::npos;
-}
-
 // A picture KLARVEN wrote of `screen`, made in a folder of its own.
 std::string picture_of(const std::string& screen)
 {

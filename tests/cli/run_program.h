@@ -228,6 +228,11 @@ inline void write_file(const fs::path& path, const std::string& bytes)
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
+inline bool contains(const std::string& text, const std::string& what)
+{
+    return text.find(what) != std::string::npos;
+}
+
 inline int count_in(const std::string& text, const std::string& what)
 {
     int n = 0;

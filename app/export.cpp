@@ -1,0 +1,41 @@
+// The recording of a file's drawing for /gif.
+#include "app/export.h"
+
+#include "device/animation.h"
+#include "device/serial_line.h"
+#include "state/options.h"
+
+namespace klarven {
+
+namespace {
+
+Animation recording;
+std::string recording_error;   // why the recording could not start, if it could not
+
+} // namespace
+
+PictureShape export_shape()
+{
+    return {opt.SCALE, opt.ASPECT != OFF};
+}
+
+void begin_recording()
+{
+    recording_error.clear();
+    if (!recording.begin(export_shape(), opt.GIF_LOOP != OFF, recording_error)) {
+        return;
+    }
+    serial_begin(opt.LINE_SPEED != 0 ? opt.LINE_SPEED : kDefaultLineSpeed, &recording);
+}
+
+bool finish_recording(std::vector<uint8_t>& gif, std::string& error)
+{
+    serial_end();
+    if (!recording_error.empty()) {
+        error = recording_error;
+        return false;
+    }
+    return recording.finish(gif, error);
+}
+
+} // namespace klarven

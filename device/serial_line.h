@@ -1,0 +1,49 @@
+// The screen file as it would arrive over a serial line: at `bps` bits per second and ten bits
+// to the byte (start, eight data bits, stop), byte n is in at n * 10 / bps seconds, plus the
+// pauses asked for between commands. The driver and the text renderer tell the line how far
+// the input has come before they draw it; a listener makes that time real: the window's pacing
+// waits for it, an animation takes its frames by it.
+#pragma once
+
+#include <cstdint>
+
+namespace klarven {
+
+constexpr unsigned kMinLineSpeed     = 300;
+constexpr unsigned kMaxLineSpeed     = 115200;
+constexpr unsigned kDefaultLineSpeed = 14400;   // the speed an animation plays at unless told
+
+class SerialListener {
+public:
+    virtual ~SerialListener() = default;
+    // The line's time has reached `time_us` microseconds since the file began.
+    virtual void serial_time(uint64_t time_us) = 0;
+};
+
+struct SerialLine {
+    unsigned bps           = 0;   // 0: no line, nothing is paced
+    uint64_t received      = 0;   // bytes of the file in so far
+    uint64_t paused_us     = 0;   // time spent in pauses
+    SerialListener* listener = nullptr;
+    uint64_t time_us() const { return bps == 0 ? 0 : received * 10'000'000 / bps + paused_us; }
+    void reset() { *this = SerialLine{}; }
+};
+extern SerialLine serial_line;
+
+// A new file starts arriving at `bps` (0: no line) and `listener` hears its time.
+void serial_begin(unsigned bps, SerialListener* listener);
+// The line ends: no more pacing until the next serial_begin.
+void serial_end();
+// The first `bytes` bytes of the file are in (a count below the one reached changes nothing).
+void serial_received(uint64_t bytes);
+// One byte more is in: a character of a text run, drawn as it arrives.
+inline void serial_next_byte()
+{
+    if (serial_line.bps != 0) {
+        serial_received(serial_line.received + 1);
+    }
+}
+// Time passes with no byte: a pause of `ms` milliseconds between commands.
+void serial_pause(unsigned ms);
+
+} // namespace klarven
