@@ -22,8 +22,9 @@
 // package descriptions have them.
 //
 // Markdown understood: headings, paragraphs, fenced code blocks, pipe tables, "-"/"*" and
-// numbered lists, `code`, **bold**, *emphasis*, [links](url) and backslash escapes. A code
-// block whose every line is "command  # comment" becomes a list of commands and what they do.
+// numbered lists, `code`, **bold**, *emphasis*, [links](url) and backslash escapes; a picture
+// (![text](file)) alone on its line is left out. A code block whose every line is
+// "command  # comment" becomes a list of commands and what they do.
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -166,6 +167,8 @@ std::vector<Part> parse(const std::string& text)
                 ++i;
             }
             open = nullptr;
+        } else if (starts_with(t, "![") && t.back() == ')') {
+            open = nullptr;   // a picture alone on its line: a manual page cannot show it
         } else if (starts_with(t, "```")) {
             Block& b = add(Kind::Code);
             for (++i; i < lines.size() && !starts_with(trim(lines[i]), "```"); ++i) {
