@@ -65,42 +65,15 @@ inline void repeat(uint8_t* dst, uint8_t index, int scale)
     }
 }
 
-uint8_t blend(uint8_t major, uint8_t minor)
-{
-    return static_cast<uint8_t>((2 * major + minor + 1) / 3);
-}
-
 } // namespace
 
 Picture::Picture(const PictureShape& shape) : shape_(shape)
 {
     const int height = shape_.height();
     rows_.resize(static_cast<size_t>(height));
-    if (!shape_.aspect) {
-        for (int y = 0; y < height; ++y) {
-            const auto row = static_cast<int16_t>(y / shape_.scale);
-            rows_[static_cast<size_t>(y)] = {row, row, 0};
-        }
-    } else {
-        // Picture row y covers screen rows [y * 350 / H, (y + 1) * 350 / H), in units of 1/H.
-        for (int y = 0; y < height; ++y) {
-            const int from  = y * kScreenHeight;
-            const int to    = from + kScreenHeight;
-            const int upper = from / height;
-            const int edge  = (upper + 1) * height;
-            Source s{static_cast<int16_t>(upper), static_cast<int16_t>(upper), 0};
-            if (to > edge && upper + 1 < kScreenHeight) {
-                // The lower row's share, rounded to thirds.
-                const int thirds = (3 * (to - edge) * 2 + kScreenHeight) / (2 * kScreenHeight);
-                if (thirds >= 3) {
-                    s.upper = s.lower = static_cast<int16_t>(upper + 1);
-                } else if (thirds > 0) {
-                    s.lower = static_cast<int16_t>(upper + 1);
-                    s.mix   = static_cast<uint8_t>(thirds);
-                }
-            }
-            rows_[static_cast<size_t>(y)] = s;
-        }
+    for (int y = 0; y < height; ++y) {
+        const auto row = static_cast<int16_t>(y / shape_.scale);
+        rows_[static_cast<size_t>(y)] = shape_.aspect ? stretched_row(y, height) : PictureRow{row, row, 0};
     }
     first_of_.assign(kScreenHeight, height);
     last_of_.assign(kScreenHeight, -1);
@@ -117,7 +90,9 @@ void Picture::palette(const uint8_t ega[16], Rgb* out) const
     for (int i = 0; i < colours(); ++i) {
         const Rgb a = ega_to_rgb(ega[kMix.major[i]]);
         const Rgb b = ega_to_rgb(ega[kMix.minor[i]]);
-        out[i]      = {blend(a.r, b.r), blend(a.g, b.g), blend(a.b, b.b)};
+        const int mix = i < kPaletteColours ? 0 : 1;   // the major colour has two thirds
+        out[i]        = {mixed_channel(a.r, b.r, mix), mixed_channel(a.g, b.g, mix),
+                         mixed_channel(a.b, b.b, mix)};
     }
 }
 
@@ -131,7 +106,7 @@ void Picture::render(const Framebuffer& fb, int first_row, int rows, int left, i
             std::memcpy(out, out - stride, width);
             continue;
         }
-        const Source& s = rows_[static_cast<size_t>(y)];
+        const PictureRow& s = rows_[static_cast<size_t>(y)];
         const uint8_t* upper = fb.pixels[s.upper] + left;
         const uint8_t* lower = fb.pixels[s.lower] + left;
         const auto& mix      = kMix.index[s.mix];

@@ -29,6 +29,47 @@ struct PictureShape {
 constexpr int kPaletteColours = 16;
 constexpr int kMixedColours   = 256;
 
+// Where one row of a picture stretched to 4:3 comes from: screen row `upper`, mixed with the
+// row below, `lower`, by `mix` (0: upper alone; 1: two thirds upper; 2: one third upper).
+struct PictureRow {
+    int16_t upper, lower;
+    uint8_t mix;
+    bool operator==(const PictureRow&) const = default;
+};
+
+// Row y of a picture `height` rows high that shows the 350 screen rows: the row it lies on,
+// and where it lies across two, the lower one with its share rounded to thirds. A picture
+// lower than the screen takes the row it starts on. The window follows the same rule.
+constexpr PictureRow stretched_row(int y, int height)
+{
+    // Picture row y covers screen rows [y * 350 / height, (y + 1) * 350 / height), in units
+    // of 1/height.
+    const int from  = y * kScreenHeight;
+    const int to    = from + kScreenHeight;
+    const int upper = from / height;
+    const int edge  = (upper + 1) * height;
+    PictureRow row{static_cast<int16_t>(upper), static_cast<int16_t>(upper), 0};
+    if (height < kScreenHeight || to <= edge || upper + 1 >= kScreenHeight) {
+        return row;
+    }
+    const int thirds = (6 * (to - edge) + kScreenHeight) / (2 * kScreenHeight);
+    if (thirds >= 3) {
+        row.upper = row.lower = static_cast<int16_t>(upper + 1);
+    } else if (thirds > 0) {
+        row.lower = static_cast<int16_t>(upper + 1);
+        row.mix   = static_cast<uint8_t>(thirds);
+    }
+    return row;
+}
+
+// One channel of two colours mixed by `mix` as above.
+constexpr uint8_t mixed_channel(uint8_t upper, uint8_t lower, int mix)
+{
+    return mix == 0   ? upper
+           : mix == 1 ? static_cast<uint8_t>((2 * upper + lower + 1) / 3)
+                      : static_cast<uint8_t>((upper + 2 * lower + 1) / 3);
+}
+
 // Maps the framebuffer onto a picture of one shape. Picture pixels are colour indexes into
 // palette(): the framebuffer's own indexes, and with `aspect` the mixed ones above 15.
 class Picture {
@@ -50,9 +91,7 @@ public:
     // Whether picture row y (above 0) shows the same pixels as the row above it.
     bool repeats_row_above(int y) const
     {
-        const Source& a = rows_[static_cast<size_t>(y - 1)];
-        const Source& b = rows_[static_cast<size_t>(y)];
-        return a.upper == b.upper && a.lower == b.lower && a.mix == b.mix;
+        return rows_[static_cast<size_t>(y - 1)] == rows_[static_cast<size_t>(y)];
     }
 
     // The picture rows that show screen rows [top, bottom]: [first, last].
@@ -60,14 +99,8 @@ public:
     int last_row_of(int screen_row) const { return last_of_[static_cast<size_t>(screen_row)]; }
 
 private:
-    // Where one picture row comes from: screen row `upper`, mixed with `lower` by `mix`
-    // (0: upper alone; 1: two thirds upper; 2: one third upper).
-    struct Source {
-        int16_t upper, lower;
-        uint8_t mix;
-    };
     PictureShape shape_;
-    std::vector<Source> rows_;
+    std::vector<PictureRow> rows_;
     std::vector<int> first_of_, last_of_;
 };
 

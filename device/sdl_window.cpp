@@ -3,8 +3,10 @@
 //
 // The framebuffer holds colour indexes; they are mapped through its palette here, at
 // presentation, so a palette change shows on the next frame without touching the pixels. The
-// picture is scaled by whole rows and columns straight into the window's own surface: no
-// renderer, so opening the window loads no 3D driver. Drawing only marks the framebuffer
+// picture is stretched straight into the window's own surface by the rule of 4:3 pictures
+// (device/picture.h): a window row that lies across two screen rows mixes their colours by
+// thirds, so no line of the art is lost. No renderer, so opening the window loads no 3D
+// driver. Drawing only marks the framebuffer
 // dirty; pump() looks at the window's events at most every few milliseconds and shows the
 // picture at most about 60 times a second, and always before a wait, so primitives never pay
 // for the window.
@@ -17,6 +19,7 @@
 #include "device/presenter.h"
 
 #include "device/graphics.h"
+#include "device/picture.h"
 #include "device/private/window_host.h"
 #include "device/private/window_layout.h"
 
@@ -267,10 +270,20 @@ private:
             return;
         }
         Framebuffer& fb = host_.framebuffer();
-        Uint32 colors[16];
+        // colors[m][a][b]: colour a over colour b mixed by m, as 4:3 pictures mix them.
+        Rgb rgb[16];
         for (int i = 0; i < 16; ++i) {
-            const Rgb c = host_.ega_to_rgb(fb.palette[i]);
-            colors[i]   = SDL_MapRGB(out->format, c.r, c.g, c.b);
+            rgb[i] = host_.ega_to_rgb(fb.palette[i]);
+        }
+        Uint32 colors[3][16][16];
+        for (int m = 0; m < 3; ++m) {
+            for (int a = 0; a < 16; ++a) {
+                for (int b = 0; b < 16; ++b) {
+                    colors[m][a][b] = SDL_MapRGB(out->format, mixed_channel(rgb[a].r, rgb[b].r, m),
+                                                 mixed_channel(rgb[a].g, rgb[b].g, m),
+                                                 mixed_channel(rgb[a].b, rgb[b].b, m));
+                }
+            }
         }
         const PictureArea area = picture_area(out->w, out->h);
         if (columns_.size() != size_t(area.width)) {
@@ -283,7 +296,7 @@ private:
             return reinterpret_cast<Uint32*>(static_cast<uint8_t*>(out->pixels) + y * out->pitch);
         };
         const size_t row_bytes = size_t(area.width) * 4;
-        int shown              = -1;   // the framebuffer row the last window row shows
+        PictureRow shown{-1, -1, 0};   // the framebuffer rows the last window row shows
         for (int y = 0; y < out->h; ++y) {
             Uint32* line = row(y);
             if (y < area.y || y >= area.y + area.height) {
@@ -292,14 +305,17 @@ private:
             }
             std::memset(line, 0, size_t(area.x) * 4);
             std::memset(line + area.x + area.width, 0, size_t(out->w - area.x - area.width) * 4);
-            const int source = (y - area.y) * kScreenHeight / area.height;
+            const PictureRow source = stretched_row(y - area.y, area.height);
             if (source == shown) {
                 std::memcpy(line + area.x, row(y - 1) + area.x, row_bytes);
                 continue;
             }
-            const uint8_t* pixels = fb.pixels[source];
+            const uint8_t* upper = fb.pixels[source.upper];
+            const uint8_t* lower = fb.pixels[source.lower];
+            const auto& mixed    = colors[source.mix];
             for (int x = 0; x < area.width; ++x) {
-                line[area.x + x] = colors[pixels[columns_[size_t(x)]] & 15];
+                const uint16_t column = columns_[size_t(x)];
+                line[area.x + x]      = mixed[upper[column] & 15][lower[column] & 15];
             }
             shown = source;
         }
