@@ -328,25 +328,61 @@ void glyph_segments(const StrokeFont& f, const PointMap& map, uint8_t ch, std::v
     }
 }
 
-// The squared distance from a pixel to a stroke.
-double distance2(const Segment& s, double u, double v)
+// Where row `v` crosses the stroke thickened to `radius` (the points within the radius of it):
+// from `lo` to `hi` along, or false when it does not. The thickened stroke is convex, so the
+// crossing is one stretch: the union of those of its two round ends and its straight band.
+bool row_span(const Segment& s, double radius, double v, double& lo, double& hi)
 {
+    lo = HUGE_VAL;
+    hi = -HUGE_VAL;
+    const double u0 = double(s.u0), v0 = double(s.v0);
     const double du = double(s.u1 - s.u0), dv = double(s.v1 - s.v0);
+    for (const double end : {0.0, 1.0}) {
+        const double cu = u0 + end * du, dy = v - (v0 + end * dv);
+        if (dy * dy <= radius * radius) {
+            const double half = std::sqrt(radius * radius - dy * dy);
+            lo = std::min(lo, cu - half);
+            hi = std::max(hi, cu + half);
+        }
+    }
     const double len2 = du * du + dv * dv;
-    double t = len2 > 0 ? ((u - double(s.u0)) * du + (v - double(s.v0)) * dv) / len2 : 0;
-    t = std::clamp(t, 0.0, 1.0);
-    const double eu = double(s.u0) + t * du - u, ev = double(s.v0) + t * dv - v;
-    return eu * eu + ev * ev;
+    if (len2 > 0) {
+        // The band: within the radius of the stroke's line, and between the lines through its
+        // ends square to it.
+        double blo = -HUGE_VAL, bhi = HUGE_VAL;
+        const double reach = radius * std::sqrt(len2);
+        const double rel   = v - v0;
+        if (dv != 0) {
+            const double a = u0 + (du * rel - reach) / dv, b = u0 + (du * rel + reach) / dv;
+            blo = std::max(blo, std::min(a, b));
+            bhi = std::min(bhi, std::max(a, b));
+        } else if (std::fabs(rel) > radius) {
+            bhi = -HUGE_VAL;
+        }
+        if (du != 0) {
+            const double a = u0 - rel * dv / du, b = u0 + (len2 - rel * dv) / du;
+            blo = std::max(blo, std::min(a, b));
+            bhi = std::min(bhi, std::max(a, b));
+        } else if (rel * dv < 0 || rel * dv > len2) {
+            bhi = -HUGE_VAL;
+        }
+        if (blo <= bhi) {
+            lo = std::min(lo, blo);
+            hi = std::max(hi, bhi);
+        }
+    }
+    return lo <= hi;
 }
+
+// A rectangle of the text's frame, both edges included.
+struct FrameRect {
+    long long u0, v0, u1, v1;
+};
 
 // Draws the outline of the strokes thickened to `radius`: every pixel within the radius of a
 // stroke whose left, right, upper or lower neighbour is not. The outline is closed, so a fill
 // started inside it stays inside. `to_screen` plots a frame pixel; only the part of the frame
 // inside `clip` is worked out, so a huge scale costs no more than the screen.
-// A rectangle of the text's frame, both edges included.
-struct FrameRect {
-    long long u0, v0, u1, v1;
-};
 
 template <typename ToScreen>
 void draw_hollow(const std::vector<Segment>& segs, double radius, const ToScreen& to_screen,
@@ -375,18 +411,18 @@ void draw_hollow(const std::vector<Segment>& segs, double radius, const ToScreen
     const long long w = u1 - u0 + 1, h = v1 - v0 + 1;
     static std::vector<uint8_t> inside;
     inside.assign(size_t(w * h), 0);
-    const double r2 = radius * radius;
     for (const Segment& s : segs) {
-        const long long su0 = std::max(std::min(s.u0, s.u1) - reach, u0);
-        const long long su1 = std::min(std::max(s.u0, s.u1) + reach, u1);
         const long long sv0 = std::max(std::min(s.v0, s.v1) - reach, v0);
         const long long sv1 = std::min(std::max(s.v0, s.v1) + reach, v1);
         for (long long v = sv0; v <= sv1; ++v) {
-            uint8_t* row = &inside[size_t((v - v0) * w)];
-            for (long long u = su0; u <= su1; ++u) {
-                if (!row[u - u0] && distance2(s, double(u), double(v)) <= r2) {
-                    row[u - u0] = 1;
-                }
+            double lo, hi;
+            if (!row_span(s, radius, double(v), lo, hi)) {
+                continue;
+            }
+            const long long a = std::max((long long)std::ceil(lo), u0);
+            const long long b = std::min((long long)std::floor(hi), u1);
+            if (a <= b) {
+                std::memset(&inside[size_t((v - v0) * w + (a - u0))], 1, size_t(b - a + 1));
             }
         }
     }
