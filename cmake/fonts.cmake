@@ -14,7 +14,7 @@ set(klarven_font_inputs
     ${KLARVEN_HERSHEY_DIR}/gothiceng.jhf    # gothic
     ${KLARVEN_HERSHEY_DIR}/cursive.jhf      # script
     ${KLARVEN_HERSHEY_DIR}/timesib.jhf      # triplex script
-    ${KLARVEN_HERSHEY_DIR}/timesrb.jhf      # complex
+    ${KLARVEN_HERSHEY_DIR}/timesr.jhf       # complex
     ${KLARVEN_HERSHEY_DIR}/futuram.jhf)     # bold, drawn hollow
 foreach(input ${klarven_font_inputs})
     if(NOT EXISTS ${input})

@@ -130,6 +130,7 @@ struct StrokeFont {
     int capital;               // the height of a capital
     int bearing_halves;        // halves of the face's side bearings kept between glyphs
     int spacing;               // face units added between one glyph's ink and the next
+    int space;                 // face units a space advances; 0 for the face's own width
     int width_permille;        // widths against an upright copy of the face at that height
     const FittedRows* fitted;  // for the fitted layout; null when there is none
     bool hollow;               // drawn as the outline of its strokes thickened
@@ -142,16 +143,16 @@ struct StrokeFont {
 // and keeping the outline, so that a fill started inside a letter stays there.
 constexpr StrokeFont kStrokeFonts[kLastFont + 1] = {
     {},
-    {&kFaceRowmant, 24, 7, 21, 1, 0, 1000, &kFittedTriplex, false},    // 1 triplex
-    {&kFaceFutural, 7, 2, 6, 2, -2, 1210, &kFittedSmall, false},       // 2 small
-    {&kFaceRowmans, 25, 7, 21, 2, -1, 1000, &kFittedSans, false},      // 3 sans-serif
-    {&kFaceGothiceng, 25, 7, 21, 2, -2, 1000, &kFittedSans, false},    // 4 gothic
-    {&kFaceCursive, 25, 12, 21, 0, 2, 1000, nullptr, false},           // 5 script
-    {&kFaceFutural, 28, 7, 21, 0, 2, 1000, nullptr, false},            // 6 simplex
-    {&kFaceTimesib, 24, 7, 21, 0, 2, 1000, nullptr, false},            // 7 triplex script
-    {&kFaceTimesrb, 28, 7, 21, 0, 5, 1000, nullptr, false},            // 8 complex
-    {&kFaceFutural, 45, 10, 42, 0, 2, 1000, nullptr, false},           // 9 european
-    {&kFaceFuturam, 53, 7, 40, 0, 2, 1000, nullptr, true},             // 10 bold
+    {&kFaceRowmant, 24, 7, 21, 1, 0, 0, 1000, &kFittedTriplex, false},     // 1 triplex
+    {&kFaceFutural, 7, 2, 6, 2, -2, 0, 1210, &kFittedSmall, false},        // 2 small
+    {&kFaceRowmans, 25, 7, 21, 2, -1, 0, 1000, &kFittedSans, false},       // 3 sans-serif
+    {&kFaceGothiceng, 25, 7, 21, 2, -2, 0, 1000, &kFittedSans, false},     // 4 gothic
+    {&kFaceCursive, 25, 12, 21, 0, 2, 0, 1000, nullptr, false},            // 5 script
+    {&kFaceFutural, 28, 7, 21, 0, 2, 0, 1000, nullptr, false},             // 6 simplex
+    {&kFaceTimesib, 24, 7, 21, 0, 2, 0, 1000, nullptr, false},             // 7 triplex script
+    {&kFaceTimesr, 28, 7, 21, 0, 5, 18, 1000, nullptr, false},             // 8 complex
+    {&kFaceFutural, 45, 10, 42, 0, 2, 0, 1000, nullptr, false},            // 9 european
+    {&kFaceFuturam, 53, 7, 40, 0, 2, 0, 1000, nullptr, true},              // 10 bold
 };
 
 // The fonts of this graphics session, a bit per font number: those settextstyle accepts (0 to 4
@@ -216,7 +217,7 @@ long long design_advance(const StrokeFont& f, uint8_t ch)
         g = glyph_of(f.face, ' ');
     }
     if (f.fitted != nullptr || g->count == 0) {
-        return design_width(f, g->right - g->left);
+        return design_width(f, f.fitted == nullptr && f.space != 0 ? f.space : g->right - g->left);
     }
     const int ink      = g->ink_right - g->ink_left;
     const int bearings = g->right - g->left - ink;

@@ -30,7 +30,7 @@ extern const StrokeFontData kFaceRowmans;
 extern const StrokeFontData kFaceGothiceng;
 extern const StrokeFontData kFaceCursive;
 extern const StrokeFontData kFaceTimesib;
-extern const StrokeFontData kFaceTimesrb;
+extern const StrokeFontData kFaceTimesr;
 extern const StrokeFontData kFaceFuturam;
 
 } // namespace klarven
