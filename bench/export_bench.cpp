@@ -90,25 +90,25 @@ void BM_CorpusGifExport(benchmark::State& state)
 {
     run_export(state, {"/gif"}, ".gif");
 }
-BENCHMARK(BM_CorpusGifExport)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CorpusGifExport)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_CorpusGifExportAspect(benchmark::State& state)
 {
     run_export(state, {"/gif", "/aspect"}, ".gif");
 }
-BENCHMARK(BM_CorpusGifExportAspect)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CorpusGifExportAspect)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_CorpusPngExportScaled(benchmark::State& state)
 {
     const std::string scale = std::to_string(state.range(0));
     run_export(state, {"/png", "/scale", scale}, ".png");
 }
-BENCHMARK(BM_CorpusPngExportScaled)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CorpusPngExportScaled)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_CorpusPngExportAspect(benchmark::State& state)
 {
     run_export(state, {"/png", "/aspect"}, ".png");
 }
-BENCHMARK(BM_CorpusPngExportAspect)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CorpusPngExportAspect)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
