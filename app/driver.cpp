@@ -187,7 +187,11 @@ void command_pass()
     }
     // A command is drawn once all its bytes are in; a text run is drawn character by character
     // as they come in.
-    serial_received(cmd.COMMAND_TYPE == kTypeText ? start : ripfile.offset());
+    if (cmd.COMMAND_TYPE == kTypeText) {
+        serial_text_run(start, ripfile.offset());
+    } else {
+        serial_received(ripfile.offset());
+    }
     if (opt.COMMAND_ONLY) {
         list_command();
     }

@@ -28,6 +28,12 @@ void serial_received(uint64_t bytes)
     }
 }
 
+void serial_text_run(uint64_t from, uint64_t to)
+{
+    serial_received(from);
+    serial_line.run_end = to;
+}
+
 void serial_pause(unsigned ms)
 {
     if (serial_line.bps == 0 || ms == 0) {

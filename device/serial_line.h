@@ -23,6 +23,7 @@ public:
 struct SerialLine {
     unsigned bps           = 0;   // 0: no line, nothing is paced
     uint64_t received      = 0;   // bytes of the file in so far
+    uint64_t run_end       = 0;   // where the text run coming in ends
     uint64_t paused_us     = 0;   // time spent in pauses
     SerialListener* listener = nullptr;
     uint64_t time_us() const { return bps == 0 ? 0 : received * 10'000'000 / bps + paused_us; }
@@ -36,10 +37,13 @@ void serial_begin(unsigned bps, SerialListener* listener);
 void serial_end();
 // The first `bytes` bytes of the file are in (a count below the one reached changes nothing).
 void serial_received(uint64_t bytes);
-// One byte more is in: a character of a text run, drawn as it arrives.
+// A text run of the bytes [from, to) is coming in: it is drawn character by character, each
+// once it has arrived (serial_next_byte).
+void serial_text_run(uint64_t from, uint64_t to);
+// The next character of the text run is in; nothing outside a run.
 inline void serial_next_byte()
 {
-    if (serial_line.bps != 0) {
+    if (serial_line.bps != 0 && serial_line.received < serial_line.run_end) {
         serial_received(serial_line.received + 1);
     }
 }

@@ -53,6 +53,9 @@ TEST_F(Export, FramesAndPlayingTimeFollowTheLineSpeed)
         {dots, {"/b", "2400"}, 1 + 201, 1005 + 300},
         // A text run of 60 characters at 300 bps: 2 s, a character or two every step.
         {std::string(60, 'K'), {"/b", "300"}, 1 + 40, 200 + 300},
+        // Two characters, then a WildCat! code drawn as its name: only the file's 9 bytes take
+        // time, 0.3 s; frames at 0, 50 and 100 ms and when the code is in.
+        {"KK@FIRST@", {"/b", "300"}, 4, 30 + 300},
         // Eleven commands (104 bytes), each with a pause of 200 ms after it: 2.27 s.
         {"|c0F|L00001010|L00002020|L00003030|L00004040|L00005050|L00006060|L00007070"
          "|L00008080|L00009090|L0000A0A0",
