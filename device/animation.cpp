@@ -172,14 +172,20 @@ void Animation::hold_until(uint64_t time_us)
     last_time_ = time_us;
 }
 
+Animation::Area Animation::area_of(const Rect& rect) const
+{
+    const int scale = picture_.shape().scale;
+    const int top   = picture_.first_row_of(rect.top);
+    return {rect.left * scale, top, (rect.right - rect.left + 1) * scale,
+            picture_.last_row_of(rect.bottom) - top + 1};
+}
+
 void Animation::render(const Rect& rect, std::vector<uint8_t>& out) const
 {
-    const int top     = picture_.first_row_of(rect.top);
-    const int rows    = picture_.last_row_of(rect.bottom) - top + 1;
-    const int columns = rect.right - rect.left + 1;
-    const auto width  = static_cast<size_t>(columns * picture_.shape().scale);
-    out.resize(width * static_cast<size_t>(rows));
-    picture_.render(shown_, top, rows, rect.left, columns, out.data(), width);
+    const Area area = area_of(rect);
+    out.resize(static_cast<size_t>(area.width) * static_cast<size_t>(area.height));
+    picture_.render(shown_, area.top, area.height, rect.left, rect.right - rect.left + 1,
+                    out.data(), static_cast<size_t>(area.width));
 }
 
 void Animation::write(const Rect& rect, const std::vector<uint8_t>* before,
@@ -225,12 +231,9 @@ void Animation::write(const Rect& rect, const std::vector<uint8_t>* before,
             }
         }
     }
-    const int scale = picture_.shape().scale;
-    const int top   = picture_.first_row_of(rect.top);
-    const int width = (rect.right - rect.left + 1) * scale;
-    const int rows  = picture_.last_row_of(rect.bottom) - top + 1;
-    gif_.frame(rect.left * scale, top, width, rows, rows_.data(), static_cast<size_t>(width),
-               own_colours ? palette : nullptr, transparent, error_);
+    const Area area = area_of(rect);
+    gif_.frame(area.left, area.top, area.width, area.height, rows_.data(),
+               static_cast<size_t>(area.width), own_colours ? palette : nullptr, transparent, error_);
 }
 
 } // namespace klarven

@@ -39,6 +39,10 @@ private:
     struct Rect {
         int left, top, right, bottom;   // screen pixels, both edges included
     };
+    struct Area {
+        int left, top, width, height;   // picture pixels
+    };
+    Area area_of(const Rect& rect) const;
     bool changed(Rect& rect) const;
     void capture(uint64_t time_us);
     void hold_until(uint64_t time_us);
