@@ -14,8 +14,9 @@
 // any move into newlines and spaces. When the model scrolls, the real position moves up with
 // the text it stands on.
 //
-// Output is buffered and written with write(2) when a key is read, before a wait, at exit and
-// when the buffer grows large. A write that fails because the reader went away (EPIPE) ends
+// Output is buffered and written with write(2) when a key is awaited, before a wait, at exit
+// and when the buffer grows large; on a terminal also while the program runs, at most every
+// 30 ms, so that a listing shows its progress without a write per command. A write that fails because the reader went away (EPIPE) ends
 // the program quietly with the terminal restored; any other failure is kept (the first one)
 // and reported as the program ends.
 #include "device/console.h"
@@ -31,6 +32,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -48,6 +50,7 @@ constexpr int kStdoutColor = -1;        // colour mark of stdout_printf bytes
 constexpr int kNoAttr = -2;             // no terminal attribute sent yet
 constexpr int kDefaultForeground = 7;
 constexpr size_t kFlushSize = 16384;
+constexpr uint64_t kProgressMs = 30;    // the longest a terminal waits for text already written
 
 // Code page 437 as Unicode. 0 to 31 and 127 are the PC's picture glyphs, not controls.
 constexpr uint16_t kCp437[256] = {
@@ -102,6 +105,7 @@ struct ConsoleState {
     int out_attr = kNoAttr;       // terminal attribute last sent
     const char* newline = "\n";   // "\r\n" when the terminal does not add the CR itself
     std::string buffer;
+    uint64_t flushed_at = 0;      // when the buffer was last written out, in ms
     std::string* sink = nullptr;  // tests: Terminal and Plain bytes go here
 };
 
@@ -110,6 +114,14 @@ ConsoleCapture capture;
 int write_error = 0;   // errno of the first failed write to standard output
 
 // ---- low-level output ----
+
+// Milliseconds on a clock that only goes forward.
+uint64_t monotonic_ms()
+{
+    struct timespec ts {};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return uint64_t(ts.tv_sec) * 1000u + uint64_t(ts.tv_nsec) / 1000000u;
+}
 
 void write_all(const char* data, size_t size)
 {
@@ -142,6 +154,7 @@ void flush_output()
     std::fflush(stdout);   // anything written through stdio by others comes first
     write_all(con.buffer.data(), con.buffer.size());
     con.buffer.clear();
+    con.flushed_at = monotonic_ms();
 }
 
 void out(const char* text, size_t size)
@@ -282,15 +295,15 @@ void line_feeds(size_t count)
     }
 }
 
+const char* printable_run_end(const char* from, const char* to);
+
 // Code page 437 bytes from `text` as UTF-8: printable ASCII is itself and goes out in runs.
 void out_glyphs(const char* text, size_t size)
 {
     const char* end = text + size;
     while (text < end) {
         const char* run = text;
-        while (text < end && *text >= 0x20 && *text < 0x7F) {
-            ++text;
-        }
+        text            = printable_run_end(text, end);
         if (text > run) {
             out(run, static_cast<size_t>(text - run));
         }
@@ -415,6 +428,55 @@ uint32_t control_mask16(const char* text)
 #endif
 }
 
+// Bit k set when byte k of the sixteen at `text` is not printable ASCII: a byte below 32 or
+// from 127 up.
+uint32_t unprintable_mask16(const char* text)
+{
+#if defined(__SSE2__)
+    // As signed bytes after flipping the top bit, printable ASCII is -96 ... -2.
+    const __m128i bytes = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text)),
+                                        _mm_set1_epi8(char(0x80)));
+    const __m128i low   = _mm_cmplt_epi8(bytes, _mm_set1_epi8(char(0x20 ^ 0x80)));
+    const __m128i high  = _mm_cmpgt_epi8(bytes, _mm_set1_epi8(char(0x7E ^ 0x80)));
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(low, high)));
+#else
+    uint32_t mask = 0;
+    for (int k = 0; k < 16; ++k) {
+        const auto byte = static_cast<uint8_t>(text[k]);
+        mask |= uint32_t(byte < 0x20 || byte >= 0x7F) << k;
+    }
+    return mask;
+#endif
+}
+
+// The first control byte in [from, to), or `to`; sixteen bytes at a time where they fit.
+const char* next_control(const char* from, const char* to)
+{
+    for (; to - from >= 16; from += 16) {
+        if (const uint32_t mask = control_mask16(from); mask != 0) {
+            return from + std::countr_zero(mask);
+        }
+    }
+    while (from < to && !is_control(static_cast<uint8_t>(*from))) {
+        ++from;
+    }
+    return from;
+}
+
+// The end of the printable ASCII bytes that start at `from`, at most `to`.
+const char* printable_run_end(const char* from, const char* to)
+{
+    for (; to - from >= 16; from += 16) {
+        if (const uint32_t mask = unprintable_mask16(from); mask != 0) {
+            return from + std::countr_zero(mask);
+        }
+    }
+    while (from < to && *from >= 0x20 && *from < 0x7F) {
+        ++from;
+    }
+    return from;
+}
+
 // The cursor moved over `count` glyphs: one column each, a new row after column 80.
 void advance_columns(size_t count)
 {
@@ -489,10 +551,7 @@ void write_text(const char* text, size_t size, int color)
         }
         const size_t room = static_cast<size_t>(kColumns - con.col + 1);
         const char* limit = static_cast<size_t>(end - text) < room ? end : text + room;
-        const char* stop = text + 1;
-        while (stop < limit && !is_control(static_cast<uint8_t>(*stop))) {
-            ++stop;
-        }
+        const char* stop  = next_control(text + 1, limit);
         put_glyphs(text, static_cast<size_t>(stop - text), color, cells);
         text = stop;
     }
@@ -500,6 +559,12 @@ void write_text(const char* text, size_t size, int color)
 
 int write_formatted(int color, const char* format, va_list args)
 {
+    if (std::strchr(format, '%') == nullptr) {
+        // Fixed text, as most of a listing's type lines are: no formatting to do.
+        const size_t n = std::strlen(format);
+        write_text(format, n, color);
+        return static_cast<int>(n);
+    }
     char small[512];
     va_list copy;
     va_copy(copy, args);
@@ -616,6 +681,14 @@ void console_flush()
     flush_output();
 }
 
+void console_show_progress()
+{
+    if (!con.buffer.empty() && con.mode == ConsoleMode::Terminal &&
+        monotonic_ms() - con.flushed_at >= kProgressMs) {
+        flush_output();
+    }
+}
+
 void clrscr()
 {
     con.col = 1;
@@ -683,6 +756,18 @@ void console_write_runs(const char* text, const ConsoleRun* runs, size_t count)
             textcolor(runs[count - 1].color);
         }
         advance_cursor(text, total, con.fg);
+        return;
+    }
+    if (!graphics_open() && con.mode == ConsoleMode::Plain) {
+        // Plain text has no colours: the runs go out as one text.
+        size_t total = 0;
+        for (size_t i = 0; i < count; ++i) {
+            total += runs[i].size;
+        }
+        if (count > 0) {
+            textcolor(runs[count - 1].color);
+        }
+        write_text(text, total, con.fg);
         return;
     }
     for (size_t i = 0; i < count; ++i) {

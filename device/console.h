@@ -96,5 +96,8 @@ ConsoleCapture& console_capture();
 void console_set_output(std::string* sink);
 // Writes buffered console output to standard output now.
 void console_flush();
+// Writes it when standard output is a terminal and it has waited 30 ms or more: the program
+// calls this as it goes, so a terminal shows progress while a file or pipe gets large writes.
+void console_show_progress();
 
 } // namespace klarven

@@ -320,7 +320,7 @@ int pc_scan_code(int ch)
 
 int kbhit()
 {
-    console_flush();
+    console_show_progress();
     if (kb.pending_scan >= 0 || !kb.queue.empty()) {
         return 1;
     }

@@ -125,6 +125,11 @@ TEST_F(ConsoleTest, PlainOutputIsReadableText)
         {"stdout text", [] { stdout_printf("x\ny"); }, "x\ny"},
         {"control bytes are glyphs", [] { cputs("\x01\x07\x1b[2J\x7f"); }, "\u263A\u2022\u2190[2J\u2302"},
         {"code page 437", [] { cputs("\xC0\xC4\xE1\xFF"); }, "\u2514\u2500\u00DF\u00A0"},
+        {"coloured runs", [] {
+             const ConsoleRun runs[] = {{3, 14}, {6, 2}, {2, 9}};
+             console_write_runs("ab\n\rcdefg\xE1h", runs, 3);
+             cputs("i");
+         }, "ab\ncdefg\u00DFhi"},
     };
     for (const Case& c : cases) {
         written.clear();
@@ -258,6 +263,53 @@ TEST_F(ConsoleTest, ClosedOutputEndsTheProgramQuietly)
             std::_Exit(3);
         },
         ::testing::ExitedWithCode(141), "");
+}
+
+// Output waits in the buffer while the program runs: a terminal gets it at most every 30 ms
+// when the program looks for a key, a file or pipe only when the buffer is full, and both get
+// it whenever a key is awaited.
+TEST_F(ConsoleTest, OutputIsWrittenWhenItIsDueNotOncePerCommand)
+{
+    EXPECT_EXIT(
+        {
+            int fds[2];
+            if (::pipe(fds) != 0 || ::fcntl(fds[0], F_SETFL, O_NONBLOCK) != 0) {
+                std::_Exit(2);
+            }
+            ::dup2(fds[1], STDOUT_FILENO);
+            const auto arrived = [&] {   // and read it all
+                char buf[4096];
+                bool any = false;
+                while (::read(fds[0], buf, sizeof buf) > 0) {
+                    any = true;
+                }
+                return any;
+            };
+            keyboard_use_queue_only(true);
+            console_init(ConsoleMode::Plain);
+            for (int i = 0; i < 100; ++i) {
+                cputs("a command's listing\n\r");
+                kbhit();   // the poll before each command
+            }
+            if (arrived()) {
+                std::_Exit(3);
+            }
+            getch();   // a key awaited: Esc here, as the queue is empty
+            if (!arrived()) {
+                std::_Exit(4);
+            }
+            console_init(ConsoleMode::Terminal);
+            cputs("b");
+            kbhit();
+            const bool first = arrived();   // nothing has been shown for 30 ms
+            cputs("c");
+            kbhit();
+            const bool soon = arrived();
+            ::usleep(40 * 1000);
+            kbhit();
+            std::_Exit(!first ? 5 : soon ? 6 : !arrived() ? 7 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 // An allocation that fails ends the program with 97 and a message, through the way out that
