@@ -2,38 +2,17 @@
 // does. Throughput in files per second.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "device/png_writer.h"
-#include "fuzz/screen_runs.h"
+#include "tests/support/corpus.h"
+#include "tests/support/screen_runs.h"
 
 namespace {
 
 using namespace klarven;
 using Bytes = std::vector<uint8_t>;
-
-std::vector<Bytes> corpus()
-{
-    std::vector<std::filesystem::path> paths;
-    for (const auto& entry : std::filesystem::directory_iterator(KLARVEN_CORPUS_DIR)) {
-        std::string ext = entry.path().extension().string();
-        std::transform(ext.begin(), ext.end(), ext.begin(), ::tolower);
-        if (entry.is_regular_file() && ext == ".rip") {
-            paths.push_back(entry.path());
-        }
-    }
-    std::sort(paths.begin(), paths.end());
-    std::vector<Bytes> files;
-    for (const auto& path : paths) {
-        std::ifstream in(path, std::ios::binary);
-        files.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    return files;
-}
 
 size_t total_bytes(const std::vector<Bytes>& files)
 {
@@ -46,7 +25,11 @@ size_t total_bytes(const std::vector<Bytes>& files)
 
 void BM_CorpusDraw(benchmark::State& state)
 {
-    const std::vector<Bytes> files = corpus();
+    const std::vector<Bytes> files = support::corpus_bytes();
+    if (files.empty()) {
+        state.SkipWithError(support::no_corpus_line().c_str());
+        return;
+    }
     harness::reset_all_state();
     harness::quiet_console();
     for (auto _ : state) {
@@ -63,7 +46,11 @@ BENCHMARK(BM_CorpusDraw)->Unit(benchmark::kMillisecond);
 
 void BM_CorpusPngExport(benchmark::State& state)
 {
-    const std::vector<Bytes> files = corpus();
+    const std::vector<Bytes> files = support::corpus_bytes();
+    if (files.empty()) {
+        state.SkipWithError(support::no_corpus_line().c_str());
+        return;
+    }
     harness::reset_all_state();
     harness::quiet_console();
     std::vector<uint8_t> png;
@@ -91,7 +78,11 @@ BENCHMARK(BM_CorpusPngExport)->Unit(benchmark::kMillisecond);
 // PNG encoding alone, of the corpus's finished pictures: real frames, not a synthetic one.
 void BM_EncodeCorpusFrames(benchmark::State& state)
 {
-    const std::vector<Bytes> files = corpus();
+    const std::vector<Bytes> files = support::corpus_bytes();
+    if (files.empty()) {
+        state.SkipWithError(support::no_corpus_line().c_str());
+        return;
+    }
     harness::reset_all_state();
     harness::quiet_console();
     std::vector<Framebuffer> frames;

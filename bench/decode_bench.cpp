@@ -3,13 +3,10 @@
 // into a string, emptied after each file. Throughput in bytes of screen file per second.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "bbs/bbs.h"
+#include "app/driver.h"
 #include "decode/listing.h"
 #include "device/console.h"
 #include "device/keyboard.h"
@@ -18,60 +15,20 @@
 #include "stream/command_state.h"
 #include "stream/input.h"
 #include "stream/reader.h"
+#include "tests/support/corpus.h"
 
 namespace {
 
 using namespace klarven;
 
-std::vector<std::vector<uint8_t>> load_corpus()
-{
-    std::vector<std::vector<uint8_t>> files;
-    for (const auto& entry : std::filesystem::directory_iterator(KLARVEN_CORPUS_DIR)) {
-        if (!entry.is_regular_file()) {
-            continue;
-        }
-        std::string ext = entry.path().extension().string();
-        if (ext != ".RIP" && ext != ".rip") {
-            continue;
-        }
-        FILE* f = std::fopen(entry.path().c_str(), "rb");
-        if (f == nullptr) {
-            continue;
-        }
-        std::vector<uint8_t> bytes;
-        uint8_t block[65536];
-        size_t n;
-        while ((n = std::fread(block, 1, sizeof block, f)) > 0) {
-            bytes.insert(bytes.end(), block, block + n);
-        }
-        std::fclose(f);
-        files.push_back(std::move(bytes));
-    }
-    return files;
-}
-
-// The listing as the driver runs it in command-only mode, without the type lines.
+// The listing as the driver runs it in command-only mode, type lines included.
 void list_file(const std::vector<uint8_t>& bytes)
 {
     ripfile.open_memory(bytes.data(), bytes.size());
     listing.outfile.open_memory();
     while (!ripfile.at_end()) {
-        if (get_command() == 0) {
-            continue;
-        }
-        switch (cmd.COMMAND_TYPE) {
-        case kTypeRip: PLAIN_RIP_ENGLISH(); break;
-        case kTypeAnsi: PLAIN_ANS_ENGLISH(); break;
-        case kTypeWildcat: PLAIN_WC_ENGLISH(); break;
-        case kTypeText:
-            if (cmd.command[0] == '\r') {
-                std::strcpy(cmd.command, "=========Carrage Return\n\r");
-            } else if (cmd.command[0] == '\n') {
-                std::strcpy(cmd.command, "=========Line Feed\n\r");
-            }
-            PLAIN_TXT_ENGLISH();
-            break;
-        default: break;
+        if (get_command() != 0) {
+            list_command();
         }
     }
     ripfile.close();
@@ -81,7 +38,11 @@ void list_file(const std::vector<uint8_t>& bytes)
 // recorded) or Plain (clean text) into a string, emptied after every file.
 void list_corpus(benchmark::State& state, ConsoleMode mode)
 {
-    const auto files = load_corpus();
+    const auto files = support::corpus_bytes();
+    if (files.empty()) {
+        state.SkipWithError(support::no_corpus_line().c_str());
+        return;
+    }
     size_t total = 0;
     for (const auto& f : files) {
         total += f.size();

@@ -3,47 +3,21 @@
 // large file as the program does, through the input's window, from the page cache.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <cctype>
-#include <filesystem>
-#include <fstream>
 #include <unistd.h>
-#include <string>
 #include <vector>
 
 #include "stream/command_state.h"
 #include "stream/input.h"
 #include "stream/reader.h"
+#include "tests/support/corpus.h"
 
 namespace {
 
-std::vector<std::vector<uint8_t>> load_corpus()
-{
-    std::vector<std::string> paths;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(KLARVEN_CORPUS_DIR, ec)) {
-        std::string ext = entry.path().extension().string();
-        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) {
-            return static_cast<char>(std::toupper(c));
-        });
-        if (entry.is_regular_file() && ext == ".RIP") {
-            paths.push_back(entry.path().string());
-        }
-    }
-    std::sort(paths.begin(), paths.end());
-    std::vector<std::vector<uint8_t>> files;
-    for (const std::string& path : paths) {
-        std::ifstream in(path, std::ios::binary);
-        files.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    return files;
-}
-
 void BM_GetCommandCorpus(benchmark::State& state)
 {
-    static const std::vector<std::vector<uint8_t>> files = load_corpus();
+    static const std::vector<std::vector<uint8_t>> files = klarven::support::corpus_bytes();
     if (files.empty()) {
-        state.SkipWithError("no corpus files found");
+        state.SkipWithError(klarven::support::no_corpus_line().c_str());
         return;
     }
     size_t bytes = 0;
@@ -78,9 +52,9 @@ BENCHMARK(BM_GetCommandCorpus)->Unit(benchmark::kMillisecond);
 // The corpus written 40 times over into one file of some 20 MB, opened and split per iteration.
 void BM_GetCommandLargeFile(benchmark::State& state)
 {
-    static const std::vector<std::vector<uint8_t>> files = load_corpus();
+    static const std::vector<std::vector<uint8_t>> files = klarven::support::corpus_bytes();
     if (files.empty()) {
-        state.SkipWithError("no corpus files found");
+        state.SkipWithError(klarven::support::no_corpus_line().c_str());
         return;
     }
     char path[] = "/tmp/klarven-reader-bench-XXXXXX";

@@ -3,10 +3,6 @@
 // the renderers, as the driver's loop does.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <cctype>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -20,36 +16,9 @@
 #include "stream/command_state.h"
 #include "stream/input.h"
 #include "stream/reader.h"
+#include "tests/support/corpus.h"
 
 namespace {
-
-struct CorpusFile {
-    std::string directory;
-    std::vector<uint8_t> bytes;
-};
-
-std::vector<CorpusFile> load_corpus()
-{
-    std::vector<std::filesystem::path> paths;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(KLARVEN_CORPUS_DIR, ec)) {
-        std::string ext = entry.path().extension().string();
-        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) {
-            return static_cast<char>(std::toupper(c));
-        });
-        if (entry.is_regular_file() && ext == ".RIP") {
-            paths.push_back(entry.path());
-        }
-    }
-    std::sort(paths.begin(), paths.end());
-    std::vector<CorpusFile> files;
-    for (const auto& path : paths) {
-        std::ifstream in(path, std::ios::binary);
-        files.push_back({path.parent_path().string(),
-                         {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()}});
-    }
-    return files;
-}
 
 void open_device()
 {
@@ -70,23 +39,24 @@ void draw_stream()
 
 void BM_RenderCorpus(benchmark::State& state)
 {
-    static const std::vector<CorpusFile> files = load_corpus();
+    static const std::vector<std::vector<uint8_t>> files = klarven::support::corpus_bytes();
     if (files.empty()) {
-        state.SkipWithError("no corpus files found");
+        state.SkipWithError(klarven::support::no_corpus_line().c_str());
         return;
     }
+    const std::string directory = klarven::support::corpus_dir().string();
     size_t bytes = 0;
-    for (const CorpusFile& f : files) {
-        bytes += f.bytes.size();
+    for (const auto& f : files) {
+        bytes += f.size();
     }
     std::vector<klarven::InputStream> streams(files.size());
     for (size_t i = 0; i < files.size(); ++i) {
-        streams[i].open_memory(files[i].bytes.data(), files[i].bytes.size());
+        streams[i].open_memory(files[i].data(), files[i].size());
     }
     for (auto _ : state) {
         for (size_t i = 0; i < files.size(); ++i) {
             open_device();
-            klarven::set_icon_directory(files[i].directory.c_str());
+            klarven::set_icon_directory(directory.c_str());
             streams[i].rewind();
             std::swap(klarven::ripfile, streams[i]);
             draw_stream();

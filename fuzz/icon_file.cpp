@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "fuzz/screen_runs.h"
+#include "tests/support/screen_runs.h"
 
 using namespace klarven;
 

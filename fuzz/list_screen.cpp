@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "fuzz/screen_runs.h"
+#include "tests/support/screen_runs.h"
 
 using namespace klarven;
 

@@ -18,6 +18,12 @@
 #include "state/text_window.h"
 #include "stream/command_state.h"
 #include "stream/input.h"
+#include "tests/support/corpus.h"
+
+// Skips the test, with the one line that names the corpus setting, when there is no corpus.
+#define KLARVEN_SKIP_WITHOUT_CORPUS()                                                              \
+    if (::klarven::support::corpus_dir().empty())                                                 \
+    GTEST_SKIP() << ::klarven::support::no_corpus_line()
 
 namespace klarven::test {
 

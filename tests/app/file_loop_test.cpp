@@ -75,8 +75,10 @@ int type_lines(const std::string& out)
 
 TEST_F(FileLoop, ListingOfACorpusFileFoundByItsLowerCaseName)
 {
+    KLARVEN_SKIP_WITHOUT_CORPUS();
+    const std::filesystem::path city = support::corpus_dir() / "CITY.RIP";
     ScratchDir dir;
-    std::filesystem::copy_file(KLARVEN_CORPUS_DIR "/CITY.RIP", "CITY.RIP");
+    std::filesystem::copy_file(city, "CITY.RIP");
     const int expected = expected_type_lines("CITY.RIP");
     ASSERT_GT(expected, 100);
 
@@ -227,8 +229,10 @@ TEST(Program, ListsACorpusFileWithNoTerminalAndEndsWithZero)
     if (bin.empty()) {
         GTEST_SKIP() << "klarven is not built";
     }
+    KLARVEN_SKIP_WITHOUT_CORPUS();
+    const std::filesystem::path city = support::corpus_dir() / "CITY.RIP";
     ScratchDir dir;
-    std::filesystem::copy_file(KLARVEN_CORPUS_DIR "/CITY.RIP", "CITY.RIP");
+    std::filesystem::copy_file(city, "CITY.RIP");
     const int expected = expected_type_lines("CITY.RIP");
     const std::string run = "'" + bin + "' city /o </dev/null >out.txt 2>err.txt";
     const int status = std::system(run.c_str());

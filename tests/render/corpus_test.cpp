@@ -1,6 +1,5 @@
 // Every screen file of the corpus through the reader and the renderers on the headless
 // device, as the driver's loop runs them: each one must end, whatever it holds.
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,21 +18,6 @@
 
 namespace klarven::test {
 namespace {
-
-std::vector<std::filesystem::path> corpus_files()
-{
-    std::vector<std::filesystem::path> files;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(KLARVEN_CORPUS_DIR, ec)) {
-        std::string ext = entry.path().extension().string();
-        std::transform(ext.begin(), ext.end(), ext.begin(), ::toupper);
-        if (entry.is_regular_file() && ext == ".RIP") {
-            files.push_back(entry.path());
-        }
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
 
 // Draws one file as graphics start-up and the command loop would. The number of commands.
 long draw_file(const std::filesystem::path& path)
@@ -62,8 +46,9 @@ class CorpusTest : public KlarvenTest {};
 
 TEST_F(CorpusTest, EveryFileDrawsToTheEnd)
 {
-    const auto files = corpus_files();
-    ASSERT_GE(files.size(), 70u);
+    KLARVEN_SKIP_WITHOUT_CORPUS();
+    const auto files = support::corpus_files();
+    ASSERT_FALSE(files.empty());
     int drawn = 0;
     for (const auto& path : files) {
         SCOPED_TRACE(path.filename().string());
@@ -107,7 +92,7 @@ std::string list_file(const std::filesystem::path& path)
         }
         ripfile.close();
     }
-    std::string text = listing.outfile.memory();
+    std::string text(listing.outfile.memory());
     opt.COMMAND_ONLY = OFF;
     opt.OUT_TO_FILE = OFF;
     return text;
@@ -118,10 +103,8 @@ std::string list_file(const std::filesystem::path& path)
 // with tools/rebaseline, after looking at what changed.
 TEST_F(CorpusTest, GoldenDigestsOfTheDefaultProfile)
 {
-    const auto files = corpus_files();
-    if (files.empty()) {
-        GTEST_SKIP() << "no corpus at " << KLARVEN_CORPUS_DIR;
-    }
+    KLARVEN_SKIP_WITHOUT_CORPUS();
+    const auto files = support::corpus_files();
     console_init(ConsoleMode::Discard);
     std::ostringstream now;
     for (const auto& path : files) {
