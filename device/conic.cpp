@@ -301,12 +301,11 @@ void fillellipse(int x, int y, int x_radius, int y_radius)
         return;
     }
     const ClipRect c = clip_rect();
-    const long long ox = (long long)x + gfx.view.left;
-    const long long oy = (long long)y + gfx.view.top;
+    const ScreenPoint o = to_screen(x, y);
     for (const Point& p : quadrant_points(a, b)) {
-        fill_span(c, oy - p.y, ox - p.x, ox + p.x);
+        fill_span(c, o.y - p.y, o.x - p.x, o.x + p.x);
         if (p.y != 0) {
-            fill_span(c, oy + p.y, ox - p.x, ox + p.x);
+            fill_span(c, o.y + p.y, o.x - p.x, o.x + p.x);
         }
     }
     outline(x, y, 0, 360, a, b);

@@ -83,14 +83,12 @@ void fill_span(const ClipRect& c, long long y, long long x0, long long x1)
 void bar(int left, int top, int right, int bottom)
 {
     const ClipRect c = clip_rect();
-    long long l = (long long)std::min(left, right) + gfx.view.left;
-    long long r = (long long)std::max(left, right) + gfx.view.left;
-    long long t = (long long)std::min(top, bottom) + gfx.view.top;
-    long long b = (long long)std::max(top, bottom) + gfx.view.top;
-    l = std::max<long long>(l, c.left);
-    r = std::min<long long>(r, c.right);
-    t = std::max<long long>(t, c.top);
-    b = std::min<long long>(b, c.bottom);
+    const ScreenPoint from = to_screen(std::min(left, right), std::min(top, bottom));
+    const ScreenPoint to   = to_screen(std::max(left, right), std::max(top, bottom));
+    const long long l = std::max<long long>(from.x, c.left);
+    const long long r = std::min<long long>(to.x, c.right);
+    const long long t = std::max<long long>(from.y, c.top);
+    const long long b = std::min<long long>(to.y, c.bottom);
     if (l > r || t > b) {
         return;
     }
@@ -192,8 +190,8 @@ void fill_polygon(int npoints, const long long* xs, const long long* ys)
             active[m] = e;
         }
         for (size_t k = 0; k + 1 < active.size(); k += 2) {
-            fill_span(c, y + gfx.view.top, active[k]->x() + gfx.view.left,
-                      active[k + 1]->x() + gfx.view.left);
+            const ScreenPoint from = to_screen(active[k]->x(), y);
+            fill_span(c, from.y, from.x, to_screen(active[k + 1]->x(), y).x);
         }
         // On to the next row: edges whose last row this was leave the list, in order.
         size_t kept = 0;
@@ -409,8 +407,7 @@ std::vector<Seed>& seed_stack()
 void floodfill(int x, int y, int border)
 {
     const viewporttype& v = gfx.view;
-    const long long sx = (long long)x + v.left;
-    const long long sy = (long long)y + v.top;
+    const auto [sx, sy] = to_screen(x, y);
     if (sx < v.left || sx > v.right || sy < v.top || sy > v.bottom) {
         return;
     }

@@ -344,8 +344,7 @@ void putpixel(int x, int y, int color)
 
 int getpixel(int x, int y)
 {
-    const long long sx = (long long)x + gfx.view.left;
-    const long long sy = (long long)y + gfx.view.top;
+    const auto [sx, sy] = to_screen(x, y);
     if (sx < 0 || sx >= kScreenWidth || sy < 0 || sy >= kScreenHeight) {
         return 0;
     }

@@ -92,8 +92,7 @@ void getimage(int left, int top, int right, int bottom, uint8_t* block, size_t s
     if (block == nullptr || size < kHeader) {
         return;
     }
-    const long long x0 = (long long)std::min(left, right) + gfx.view.left;
-    const long long y0 = (long long)std::min(top, bottom) + gfx.view.top;
+    const auto [x0, y0] = to_screen(std::min(left, right), std::min(top, bottom));
     const long long w  = extent(left, right);
     const long long h  = extent(top, bottom);
     block[0] = uint8_t((w - 1) & 0xFF);
@@ -155,8 +154,7 @@ void putimage(int x, int y, const uint8_t* block, size_t size, int op)
     }
     const long long w = (long long)(block[0] | (block[1] << 8)) + 1;
     const long long h = (long long)(block[2] | (block[3] << 8)) + 1;
-    const long long sx = (long long)x + gfx.view.left;
-    const long long sy = (long long)y + gfx.view.top;
+    const auto [sx, sy] = to_screen(x, y);
     // A block that starts left of or above the screen, or reaches past its right edge, is not
     // drawn; one that reaches past the bottom is cut off there.
     if (sx < 0 || sy < 0 || sx + w > kScreenWidth || sy >= kScreenHeight) {

@@ -77,7 +77,7 @@ void walk_line(int x0, int y0, int x1, int y1, unsigned pattern, bool xor_ok)
     const int sx = x1 >= x0 ? 1 : -1;
     Framebuffer& fb    = framebuffer();
     const uint8_t col  = uint8_t(gfx.color & 15);
-    const bool do_xor  = xor_ok && gfx.write_mode == 1;
+    const bool do_xor  = xor_writes(xor_ok);
     pattern &= 0xFFFF;
     fb.dirty = true;
     if (dy == 0 && pattern == 0xFFFF && !do_xor) {
@@ -90,7 +90,7 @@ void walk_line(int x0, int y0, int x1, int y1, unsigned pattern, bool xor_ok)
     long p = long(y0) * kScreenWidth + x0;
     auto set = [&](int i) {
         if ((pattern >> (i & 15)) & 1) {
-            base[p] = do_xor ? uint8_t((base[p] ^ col) & 15) : col;
+            base[p] = written_pixel(base[p], col, do_xor);
         }
     };
     if (dx >= dy) {
@@ -122,14 +122,12 @@ void thin_line(long long x0, long long y0, long long x1, long long y1, unsigned 
                bool xor_ok)
 {
     const ClipRect c = clip_rect();
-    x0 += gfx.view.left;
-    x1 += gfx.view.left;
-    y0 += gfx.view.top;
-    y1 += gfx.view.top;
-    if (!clip_line(x0, y0, x1, y1, c)) {
+    ScreenPoint a = to_screen(x0, y0);
+    ScreenPoint b = to_screen(x1, y1);
+    if (!clip_line(a.x, a.y, b.x, b.y, c)) {
         return;
     }
-    walk_line(int(x0), int(y0), int(x1), int(y1), pattern, xor_ok);
+    walk_line(int(a.x), int(a.y), int(b.x), int(b.y), pattern, xor_ok);
 }
 
 } // namespace

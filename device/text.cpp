@@ -63,8 +63,7 @@ void draw_bitmap_glyph(long long x, long long y, uint8_t ch, int w, int h, bool 
     // Only the part of the glyph that can be seen is walked, so huge scales cost no more than
     // the screen.
     const ClipRect c   = clip_rect();
-    const long long ox = x + gfx.view.left;
-    const long long oy = y + gfx.view.top;
+    const auto [ox, oy] = to_screen(x, y);
     long long u0, u1, v0, v1;
     if (!vertical) {
         u0 = c.left - ox, u1 = c.right - ox;

@@ -1,6 +1,6 @@
-// The graphics device's own state and the few routines every primitive uses: the clip
-// rectangle, the one pixel writer, clipped horizontal spans and the thin and thick line walkers.
-// For device/ alone.
+// The graphics device's own state and the few routines every primitive uses: viewport to
+// screen coordinates, the clip rectangle, the write mode, the single-pixel writer, clipped
+// horizontal spans and the thin and thick line walkers. For device/ alone.
 #pragma once
 
 #include <cstdint>
@@ -55,23 +55,40 @@ inline ClipRect clip_rect()
     return {0, 0, kScreenWidth - 1, kScreenHeight - 1};
 }
 
+// A point of the viewport in screen coordinates. 64-bit, so that no int coordinate overflows
+// on the way; the caller clips the result.
+struct ScreenPoint {
+    long long x, y;
+};
+inline ScreenPoint to_screen(long long x, long long y)
+{
+    return {x + gfx.view.left, y + gfx.view.top};
+}
+
+// Whether a primitive that honours the write mode (`xor_ok`: lines only) XORs its pixels.
+inline bool xor_writes(bool xor_ok)
+{
+    return xor_ok && gfx.write_mode == 1;
+}
+
+// What a pixel becomes when `color` is written over it: XORed with it, or replacing it.
+inline uint8_t written_pixel(uint8_t pixel, int color, bool xor_mode)
+{
+    return static_cast<uint8_t>((xor_mode ? pixel ^ color : color) & 15);
+}
+
 // Writes one pixel given in viewport coordinates, clipped, with the write mode when `xor_ok`
 // (lines only).
 inline void plot(long long x, long long y, int color, bool xor_ok = false)
 {
     const ClipRect c = clip_rect();
-    x += gfx.view.left;
-    y += gfx.view.top;
-    if (x < c.left || x > c.right || y < c.top || y > c.bottom) {
+    const ScreenPoint s = to_screen(x, y);
+    if (s.x < c.left || s.x > c.right || s.y < c.top || s.y > c.bottom) {
         return;
     }
     Framebuffer& fb = framebuffer();
-    uint8_t& p = fb.pixels[y][x];
-    if (xor_ok && gfx.write_mode == 1) {
-        p = uint8_t((p ^ color) & 15);
-    } else {
-        p = uint8_t(color & 15);
-    }
+    uint8_t& p = fb.pixels[s.y][s.x];
+    p = written_pixel(p, color, xor_writes(xor_ok));
     fb.dirty = true;
 }
 
