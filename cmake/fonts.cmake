@@ -24,6 +24,7 @@ endforeach()
 
 add_executable(klarven_fontconv ${CMAKE_SOURCE_DIR}/tools/fontconv.cpp)
 target_link_libraries(klarven_fontconv PRIVATE ZLIB::ZLIB)
+target_include_directories(klarven_fontconv PRIVATE ${CMAKE_SOURCE_DIR})   # device/cp437.h
 
 set(klarven_font_output ${CMAKE_BINARY_DIR}/generated/klarven_font_data.cpp)
 add_custom_command(
