@@ -7,6 +7,7 @@
 // the text listing shows such a marker (or any text holding one) without quotes.
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "bbs/bbs.h"
 #include "decode/listing.h"
@@ -26,8 +27,7 @@ void list_command(bool quoted)
 {
     listing_begin();
 
-    // The separator and its line end as one piece.
-    static const std::string rule = std::string(listing_separator()) + "\n\r";
+    static const std::string_view rule = kSeparatorLine;
     const size_t length = std::strlen(cmd.command);
 
     textcolor(kLabelColor);

@@ -394,12 +394,9 @@ const CommandTexts* texts_of(const RipCommandInfo& info)
     return last_texts;
 }
 
-constexpr std::string_view kRuleLine =
-    "=============================================================================\n\r";
-
 const Padded& rule_line()
 {
-    static const Padded text{std::string(kRuleLine)};
+    static const Padded text{std::string(kSeparatorLine)};
     return text;
 }
 

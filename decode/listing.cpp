@@ -15,10 +15,6 @@ namespace {
 
 void (*listing_teardown)() = nullptr;
 
-constexpr char kSeparator[] =
-    "=============================================================================";
-static_assert(sizeof kSeparator - 1 == 77);
-
 constexpr const char* kColorNames[16] = {
     "Black", "Blue", "Green", "Cyan", "Red", "Magenta", "Brown", "Light Gray",
     "Dark Gray", "Light Blue", "Light Green", "Light Cyan", "Light Red", "Light Magenta",
@@ -41,10 +37,10 @@ void print_heading()
     const std::string name = printable(drv.file);
     if (opt.OUT_TO_FILE != OFF) {
         listing.outfile.printf("KLARVEN v%s - command listing; lines end in CR LF CR\n", ver);
-        listing.outfile.printf("%s\n\r", kSeparator);
+        listing.outfile.write(kSeparatorLine);
         listing.outfile.printf("                     Klarven v%s - COMMAND ONLY option\n\r", ver);
         listing.outfile.printf("                        decoding filename: %s\n\r", name.c_str());
-        listing.outfile.printf("%s\n\r", kSeparator);
+        listing.outfile.write(kSeparatorLine);
     }
     // The cleared screen also takes away the type line the driver printed just before.
     textbackground(0);
@@ -55,12 +51,10 @@ void print_heading()
     console_write_utf8(name);   // a file name is not code page 437 text
     cprintf("\n\r");
     textcolor(4);
-    cprintf("%s\n\r", kSeparator);
+    cputs(kSeparatorLine);
 }
 
 } // namespace
-
-const char* listing_separator() { return kSeparator; }
 
 void set_listing_teardown(void (*teardown)())
 {

@@ -25,8 +25,10 @@ const char* megacolor(int16_t value);     // "Black" .. "White", "Color - " for 
 
 // The steps every listing starts with: DISPLAY_COMMAND off, and the heading once per run.
 void listing_begin();
-// The separator: 77 '=' characters.
-const char* listing_separator();
+// The separator line that ends every block and frames the heading: 77 '=' and the line end.
+inline constexpr char kSeparatorLine[] =
+    "=============================================================================\n\r";
+static_assert(sizeof kSeparatorLine - 1 == 77 + 2);
 
 // Esc at the button-style pause ends the whole run with exit code 27. The listing cannot close
 // what the driver opened, so the driver hands in its teardown (streams and device closed,
