@@ -76,17 +76,6 @@ bool exporting()
     return (opt.PNG_EXPORT != OFF || opt.GIF_EXPORT != OFF) && opt.COMMAND_ONLY == OFF;
 }
 
-void put_command(const char* text)
-{
-    std::memset(cmd.command, 0, sizeof cmd.command);
-    size_t n = std::strlen(text);
-    if (n > static_cast<size_t>(kCommandMax)) {
-        n = kCommandMax;
-    }
-    std::memcpy(cmd.command, text, n);
-    cmd.index = static_cast<int16_t>(n);
-}
-
 // What went wrong with the outputs of the run so far: the first failure, reported at the end
 // (the run goes on), and whether any picture failed.
 struct RunErrors {

@@ -24,13 +24,6 @@ void open_device()
     GET_GRAPHIC();
 }
 
-void put_command(const std::string& text)
-{
-    std::memcpy(cmd.command, text.data(), text.size());
-    cmd.command[text.size()] = '\0';
-    cmd.index = static_cast<int16_t>(text.size());
-}
-
 // One full row of 80 cells, as a line of BBS text.
 void BM_TextRun80(benchmark::State& state)
 {

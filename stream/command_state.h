@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace klarven {
 
@@ -34,5 +35,10 @@ struct CommandState {
 };
 
 extern CommandState cmd;
+
+// Puts `text` into the buffer as a reader leaves a command: its first 799 bytes, zeros after
+// them, `index` their count; the kind and the reader's other fields are kept. For the driver's
+// built-in commands and marker texts, and for tests.
+void put_command(std::string_view text);
 
 } // namespace klarven

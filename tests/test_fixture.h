@@ -52,17 +52,6 @@ protected:
         closegraph();
         reset_all_state();
     }
-
-    // Puts a command text into the buffer as the reader would.
-    static void set_command(const char* text)
-    {
-        cmd.reset();
-        size_t n = 0;
-        for (; text[n] != '\0' && n < kCommandMax; ++n) {
-            cmd.command[n] = text[n];
-        }
-        cmd.index = static_cast<int16_t>(n);
-    }
 };
 
 // A KlarvenTest with the graphics device open.

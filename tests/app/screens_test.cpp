@@ -85,7 +85,7 @@ TEST_F(Screens, StatusBoxPutsTheScreenBackAndLeavesTheFileLine)
 TEST_F(Screens, BottomLineShowsTheCommandAndKeepsTheDrawingColour)
 {
     setcolor(4);
-    set_command("L0A0B1C1D");
+    put_command("L0A0B1C1D");
     gotoxy(5, 7);
     show_bottom_line();
     EXPECT_EQ(getcolor(), 4);

@@ -65,7 +65,7 @@ TEST_F(AnsiTest, SequencesMoveTheCursorAndSelectColours)
         tw.BOLD = c.bold;
         tw.bkcolor = c.bkcolor;
         setcolor(15);
-        set_command(c.sequence);
+        put_command(c.sequence);
         process_ans_command();
         EXPECT_EQ(tw.CPX, c.want_cpx);
         EXPECT_EQ(tw.CPY, c.want_cpy);
@@ -78,7 +78,7 @@ TEST_F(AnsiTest, SequencesMoveTheCursorAndSelectColours)
 TEST_F(AnsiTest, ColourSequenceKeepsThePreviousDeviceColourInTheDrawState)
 {
     setcolor(11);
-    set_command(ESC "[32m");
+    put_command(ESC "[32m");
     process_ans_command();
     EXPECT_EQ(draw.color, 11);
     EXPECT_EQ(getcolor(), 2);
@@ -92,7 +92,7 @@ TEST_F(AnsiTest, LongParameterTextIsSearchedToItsEnd)
     }
     seq += "44m";
     ASSERT_LT(seq.size(), static_cast<size_t>(kCommandMax));
-    set_command(seq.c_str());
+    put_command(seq.c_str());
     process_ans_command();
     EXPECT_EQ(tw.bkcolor, 1);
     EXPECT_EQ(getcolor(), 7);
@@ -102,11 +102,11 @@ TEST_F(AnsiTest, SaveAndRestoreTheCursor)
 {
     tw.CPX = 48;
     tw.CPY = 24;
-    set_command(ESC "[s");
+    put_command(ESC "[s");
     process_ans_command();
-    set_command(ESC "[10;10H");
+    put_command(ESC "[10;10H");
     process_ans_command();
-    set_command(ESC "[u");
+    put_command(ESC "[u");
     process_ans_command();
     EXPECT_EQ(tw.CPX, 48);
     EXPECT_EQ(tw.CPY, 24);
@@ -123,7 +123,7 @@ TEST_F(AnsiTest, EndStepWrapsEightyCellsBackAndSavesTheNewPosition)
         tw.CPY = 16;
         tw.save_CPX = 1;
         tw.save_CPY = 1;
-        set_command(ESC "[K");   // unhandled, but the end step still runs
+        put_command(ESC "[K");   // unhandled, but the end step still runs
         process_ans_command();
         EXPECT_EQ(tw.CPX, c.want_cpx);
         const bool wrapped = c.want_cpx != c.cpx;
@@ -137,11 +137,11 @@ TEST_F(AnsiTest, WrapResultIsLimitedOnlyByTheNextSequence)
 {
     tw.CPX = 632;
     tw.CPY = 349;
-    set_command(ESC "[K");
+    put_command(ESC "[K");
     process_ans_command();
     EXPECT_EQ(tw.CPX, -8);
     EXPECT_EQ(tw.CPY, 357);
-    set_command(ESC "[K");
+    put_command(ESC "[K");
     process_ans_command();
     EXPECT_EQ(tw.CPX, 0);
     EXPECT_EQ(tw.CPY, 349);

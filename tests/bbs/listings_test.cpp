@@ -43,7 +43,7 @@ TEST_F(BbsListingTest, QuotedOrBareTextOnTheConsoleAndInTheEchoFile)
         console_capture().clear();
         listing.outfile.open_memory();
         opt.DISPLAY_COMMAND = ON;
-        set_command(c.text);
+        put_command(c.text);
         c.decoder();
 
         const std::string text = c.text;
@@ -72,7 +72,7 @@ TEST_F(BbsListingTest, QuotedOrBareTextOnTheConsoleAndInTheEchoFile)
 TEST_F(BbsListingTest, WithoutEchoFileOptionNothingIsWrittenToTheFile)
 {
     opt.OUT_TO_FILE = OFF;
-    set_command("@CLS@");
+    put_command("@CLS@");
     PLAIN_WC_ENGLISH();
     EXPECT_EQ(listing.outfile.memory(), "");
     EXPECT_NE(console_capture().bytes.find("\"@CLS@\""), std::string::npos);
@@ -82,7 +82,7 @@ TEST_F(BbsListingTest, FirstListingOfTheRunComesAfterTheHeadingAndOnlyOnce)
 {
     listing.FIRST_TIME = ON;
     drv.file = "mixed.rip";
-    set_command("\x1b[2J");
+    put_command("\x1b[2J");
     PLAIN_ANS_ENGLISH();
     EXPECT_EQ(listing.FIRST_TIME, OFF);
     const std::string entry = "\"\x1b[2J\"\n\r" + separator + "\n\r";

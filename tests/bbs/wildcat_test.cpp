@@ -30,7 +30,7 @@ TEST_F(WildcatTest, ColourCodesSetForegroundAndBackgroundOnly)
         tw.bkcolor = 5;
         draw.color = 9;
         setcolor(13);
-        set_command(c.code);
+        put_command(c.code);
         process_wc_command();
         EXPECT_EQ(getcolor(), c.color);
         EXPECT_EQ(tw.bkcolor, c.bkcolor);
@@ -56,7 +56,7 @@ TEST_F(WildcatTest, MacrosDrawTheirDisplayTextAndUnknownCodesNothing)
         SCOPED_TRACE(c.code);
         tw.CPX = 0;
         tw.CPY = 0;
-        set_command(c.code);
+        put_command(c.code);
         process_wc_command();
         EXPECT_EQ(tw.CPX, c.cells * 8);
         EXPECT_EQ(tw.CPY, 0);
@@ -65,9 +65,9 @@ TEST_F(WildcatTest, MacrosDrawTheirDisplayTextAndUnknownCodesNothing)
 
 TEST_F(WildcatTest, MacroIsDrawnAsOpaqueCellsInTheCodeColours)
 {
-    set_command("@1E@");   // Yellow on Blue
+    put_command("@1E@");   // Yellow on Blue
     process_wc_command();
-    set_command("@USER@");
+    put_command("@USER@");
     process_wc_command();
     EXPECT_EQ(cmd.index, 4);
     EXPECT_STREQ(cmd.command, "USER");
@@ -86,10 +86,10 @@ TEST_F(WildcatTest, MacroIsDrawnAsOpaqueCellsInTheCodeColours)
 
 TEST_F(WildcatTest, BackgroundAboveFifteenFillsWithItsLowFourBits)
 {
-    set_command("@Z7@");   // background 35 less 8: 27
+    put_command("@Z7@");   // background 35 less 8: 27
     process_wc_command();
     EXPECT_EQ(tw.bkcolor, 27);
-    set_command("@BBS@");
+    put_command("@BBS@");
     process_wc_command();
     int background = 0;
     for (int y = 1; y <= 8; ++y) {

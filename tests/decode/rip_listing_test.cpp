@@ -201,7 +201,7 @@ protected:
     }
     static void list(const char* command)
     {
-        set_command(command);
+        put_command(command);
         PLAIN_RIP_ENGLISH();
     }
     // Plain console text of `command`: cursor moves come out as spaces, "\n\r" as "\n".
@@ -211,7 +211,7 @@ protected:
         console_init(ConsoleMode::Plain);
         console_set_output(&sink);
         listing.FIRST_TIME = OFF;
-        set_command(command);
+        put_command(command);
         PLAIN_RIP_ENGLISH();
         console_flush();
         console_set_output(nullptr);

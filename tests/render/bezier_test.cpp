@@ -70,12 +70,12 @@ class BezierDrawTest : public GraphicsTest {};
 // position ends at P4.
 TEST_F(BezierDrawTest, CommandDrawsThroughItsPoints)
 {
-    set_command("c0E");
+    put_command("c0E");
     process_rip_command();
     // P1 (0, 0), P2 (0, 100), P3 (100, 100), P4 (100, 0), cnt 2, moved to (200, 100) by
     // drawing in a viewport.
     setviewport(200, 100, 400, 300, 1);
-    set_command("Z0000002S2S2S2S0002");   // x1 0 y1 0, x2 0 y2 100, x3 100 y3 100, x4 100 y4 0
+    put_command("Z0000002S2S2S2S0002");   // x1 0 y1 0, x2 0 y2 100, x3 100 y3 100, x4 100 y4 0
     process_rip_command();
     for (const auto& [x, y] : Points{{0, 0}, {50, 75}, {100, 0}, {24, 36}, {76, 36}}) {
         EXPECT_EQ(pixel(200 + x, 100 + y), 14) << x << ", " << y;

@@ -52,7 +52,7 @@ class ButtonTest : public GraphicsTest {
 protected:
     static void run(const std::string& text)
     {
-        set_command(text.c_str());
+        put_command(text.c_str());
         process_rip_command();
     }
     static void draw_button(const Style& s, const std::string& text)

@@ -101,7 +101,7 @@ protected:
     }
     static void run(const std::string& text)
     {
-        set_command(text.c_str());
+        put_command(text.c_str());
         process_rip_command();
     }
     // True when the w x h icon pattern is on the screen with its top left at (x, y).

@@ -13,7 +13,7 @@ class DispatchTest : public GraphicsTest {
 protected:
     static void run(const char* text)
     {
-        set_command(text);
+        put_command(text);
         process_rip_command();
     }
     // Colours found in a rectangle of the screen, as a 16-bit set.

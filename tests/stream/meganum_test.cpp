@@ -48,7 +48,7 @@ TEST_F(MegaNumTest, ReadsFieldsOfEveryWidth)
         {"c", 1, 4, 0},
     };
     for (const auto& c : cases) {
-        set_command(c.text);
+        put_command(c.text);
         EXPECT_EQ(mega(c.position, c.width), c.value)
             << c.text << " at " << c.position << " width " << c.width;
     }

@@ -46,17 +46,6 @@ inline void quiet_console()
     set_presenter(nullptr);
 }
 
-// Puts a command text into the buffer as the reader would.
-inline void put_command(const char* text)
-{
-    cmd.reset();
-    size_t n = 0;
-    for (; text[n] != '\0' && n < kCommandMax; ++n) {
-        cmd.command[n] = text[n];
-    }
-    cmd.index = static_cast<int16_t>(n);
-}
-
 // Two MegaNum digits for 0..1295.
 inline std::string mega2(unsigned value)
 {
