@@ -128,11 +128,10 @@ constexpr size_t kMemorySlack = 16 * 1024;
 void EchoFile::put(const char* bytes, size_t n)
 {
     // A memory file translates straight into its string, which is kept long enough for the
-    // worst case (every byte an LF) and cut to the bytes written only when they are read. It
-    // is lengthened in steps of some kilobytes, not by doubling: lengthening writes zeros, and
-    // after a read cuts the string, zeros past the next step would be written for nothing
-    // (the string's storage still grows geometrically). A real file gathers the translated
-    // bytes in the staging buffer (its storage kept) and writes them in one piece.
+    // worst case (every byte an LF); its bytes are the first used_ of it. It is lengthened in
+    // steps of some kilobytes, not by doubling, as lengthening writes zeros (the string's
+    // storage still grows geometrically). A real file gathers the translated bytes in the
+    // staging buffer (its storage kept) and writes them in one piece.
     const size_t room = 2 * n + 16;
     if (in_memory_) {
         if (memory_.size() < used_ + room) {

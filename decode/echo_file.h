@@ -2,10 +2,12 @@
 // listing's "\n\r" becomes 0D 0A 0D); all other bytes, code page 437 and TAB included, are
 // stored unchanged. It is written as every output file is (device/output_file.h): through a
 // temporary file that replaces the old echo file only when it is complete. A failing write
-// never stops the listing; close() tells of it.
+// never stops the listing; close() tells of it. The EchoFile owns its file, which a copy
+// would share, so it has none.
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "device/output_file.h"
 
@@ -35,15 +37,8 @@ public:
     int printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void write(const char* text);
     void write(const char* bytes, size_t n);
-    const std::string& memory() const
-    {
-        // The string is kept longer than its bytes while writing (room to translate into);
-        // it is cut to the bytes written when they are asked for.
-        if (memory_.size() != used_) {
-            memory_.resize(used_);
-        }
-        return memory_;
-    }
+    // A memory file's bytes; valid until the next write.
+    std::string_view memory() const { return {memory_.data(), used_}; }
 
 private:
     void put(const char* bytes, size_t n);
@@ -51,7 +46,7 @@ private:
     bool in_memory_ = false;
     std::string path_;
     std::string error_;
-    mutable std::string memory_;   // a memory file's bytes: the first used_ of them
+    std::string memory_;   // a memory file's bytes: the first used_ of them
     size_t used_ = 0;
     std::string staging_;   // the bytes after the translation; only its storage is reused
 };

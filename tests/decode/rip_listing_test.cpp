@@ -2,6 +2,7 @@
 // and the button-style pause.
 #include <cstdio>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "decode/listing.h"
@@ -492,6 +493,20 @@ TEST_F(RipListingTest, EscAtTheButtonStylePauseTearsDownAndEndsTheRunWithCode27)
             list(kStyleCommand);
         },
         ::testing::ExitedWithCode(27), "teardown ran");
+}
+
+// A memory file's bytes are exactly those written, whatever room it keeps for the next write;
+// the file itself is never copied.
+TEST(EchoFile, MemoryHoldsExactlyTheBytesWritten)
+{
+    static_assert(!std::is_copy_constructible_v<EchoFile>);
+    EchoFile memory;
+    memory.open_memory();
+    memory.write("\n");
+    EXPECT_EQ(memory.memory(), "\r\n");
+    memory.printf("%s", std::string(600, 'x').c_str());   // longer than printf's small buffer
+    EXPECT_EQ(memory.memory().size(), 602u);
+    EXPECT_EQ(memory.memory().substr(2), std::string(600, 'x'));
 }
 
 TEST(Megacolor, NamesTheSixteenColoursAndNothingElse)
