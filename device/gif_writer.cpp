@@ -5,6 +5,8 @@
 // no delay and its two delay bytes are filled in afterwards, in the bytes kept in memory.
 #include "device/gif_writer.h"
 
+#include "state/version.h"
+
 #include <gif_lib.h>
 
 #include <unistd.h>
@@ -44,7 +46,7 @@ std::string message(const char* what, int code)
     return std::string(what) + ": " + (reason != nullptr ? reason : "GIF encoder error");
 }
 
-constexpr char kMarker[] = "KLARVEN " KLARVEN_VERSION;
+constexpr const char* kMarker = kProgramMark;
 constexpr size_t kMarkerStart = 8;   // "KLARVEN " is what is looked for
 
 // The graphic control block ("leave the frame in place") has the delay in its fourth and

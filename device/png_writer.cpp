@@ -16,6 +16,7 @@
 
 #include "device/graphics.h"
 #include "device/picture.h"
+#include "state/version.h"
 
 namespace klarven {
 
@@ -143,7 +144,7 @@ bool encode(std::vector<uint8_t>& out, std::string& error, const PictureShape& s
 
 std::string png_software()
 {
-    return "KLARVEN " KLARVEN_VERSION;
+    return kProgramMark;
 }
 
 bool encode_png(std::vector<uint8_t>& out, std::string& error, const PictureShape& shape)
