@@ -47,7 +47,7 @@ const OptionSpec kOptions[] = {
     {"/d", OptionSpec::Value::Peek,
      [](const char* value) {
          opt.DELAY_MODE = ON;
-         opt.DELAY      = static_cast<uint16_t>(klarven::atoi(value));
+         opt.DELAY      = static_cast<uint16_t>(decimal16(value));
      }},
     {"/s", OptionSpec::Value::None, [](const char*) { opt.STEP_MODE = ON; }},
     {"/c", OptionSpec::Value::None, [](const char*) { opt.DISPLAY_COMMAND = ON; }},

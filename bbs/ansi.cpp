@@ -57,7 +57,7 @@ int16_t move_count(int length)
     }
     char text[kCommandSize];
     parameter_text(text, length);
-    return atoi(text);
+    return decimal16(text);
 }
 
 // Row and column of H and f: the first two fields between semicolons; empty fields are
@@ -82,7 +82,7 @@ void row_column(int length, int16_t& row, int16_t& column)
         }
         const bool more = *p == ';';
         *p = '\0';
-        fields[found++] = atoi(start);
+        fields[found++] = decimal16(start);
         if (more) {
             ++p;
         }

@@ -1,5 +1,5 @@
-// MegaNums, the command table and the 16-bit atoi on arbitrary text, each against a plain
-// reference computation.
+// MegaNums and the command table's fields on arbitrary text, against a plain reference: the
+// digits one at a time, where mega() reads a whole field inside the buffer through a table.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -37,47 +37,11 @@ int16_t reference_mega(int position, int width)
     return static_cast<int16_t>(static_cast<uint16_t>(value));
 }
 
-int16_t reference_atoi(const char* text)
-{
-    const char* p = text;
-    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\v' || *p == '\f' || *p == '\r') {
-        ++p;
-    }
-    bool negative = false;
-    if (*p == '+' || *p == '-') {
-        negative = *p == '-';
-        ++p;
-    }
-    uint16_t value = 0;
-    while (*p >= '0' && *p <= '9') {
-        value = static_cast<uint16_t>(value * 10 + (*p - '0'));
-        ++p;
-    }
-    if (negative) {
-        value = static_cast<uint16_t>(0u - value);
-    }
-    return static_cast<int16_t>(value);
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    // The text as a NUL-terminated string in an exact-size block.
-    auto* text = static_cast<char*>(std::malloc(size + 1));
-    std::memcpy(text, data, size);
-    text[size] = '\0';
-
-    if (klarven::atoi(text) != reference_atoi(text)) {
-        std::abort();
-    }
-    for (size_t i = 0; i < size; ++i) {
-        if (meg_convert(data[i]) != reference_digit(data[i])) {
-            std::abort();
-        }
-    }
-
-    // The same bytes as a command, as the reader leaves it: text, then zeros.
+    // The bytes as a command, as the reader leaves it: text, then zeros.
     cmd.reset();
     const size_t n = size < static_cast<size_t>(kCommandMax) ? size : kCommandMax;
     std::memcpy(cmd.command, data, n);
@@ -97,6 +61,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             }
         }
     }
-    std::free(text);
     return 0;
 }

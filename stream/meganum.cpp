@@ -14,20 +14,9 @@
 
 namespace klarven {
 
-int16_t meg_convert(int16_t c)
-{
-    if (c >= '0' && c <= '9') {
-        return static_cast<int16_t>(c - '0');
-    }
-    if (c >= 'A' && c <= 'Z') {
-        return static_cast<int16_t>(c - 'A' + 10);
-    }
-    return 0;
-}
-
 namespace {
 
-// meg_convert of every byte.
+// The digit value of every byte: '0'..'9' 0..9, 'A'..'Z' 10..35, all others 0.
 constexpr std::array<uint8_t, 256> kDigitValue = [] {
     std::array<uint8_t, 256> table{};
     for (int c = 0; c < 256; ++c) {
@@ -51,6 +40,11 @@ int32_t digit_at(int32_t position)
 
 } // namespace
 
+int16_t meg_convert(int16_t c)
+{
+    return c >= 0 && c < 256 ? kDigitValue[static_cast<size_t>(c)] : 0;
+}
+
 int16_t mega(int16_t position, int16_t width)
 {
     if (width < 1 || width > 4) {
@@ -73,7 +67,7 @@ int16_t mega(int16_t position, int16_t width)
     return static_cast<int16_t>(static_cast<uint16_t>(value & 0xFFFF));
 }
 
-int16_t atoi(const char* text)
+int16_t decimal16(const char* text)
 {
     if (text == nullptr) {
         return 0;

@@ -13,6 +13,6 @@ int16_t meg_convert(int16_t c);
 int16_t mega(int16_t position, int16_t width);
 
 // Decimal value of a text: leading white space, an optional sign, digits; low 16 bits, signed.
-int16_t atoi(const char* text);
+int16_t decimal16(const char* text);
 
 } // namespace klarven

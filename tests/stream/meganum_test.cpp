@@ -80,7 +80,7 @@ TEST_F(MegaNumTest, PositionsOutsideTheBufferReadAsZero)
 }
 
 // Leading white space, an optional sign, digits; only the low 16 bits of the value remain.
-TEST_F(MegaNumTest, AtoiKeepsLow16Bits)
+TEST_F(MegaNumTest, Decimal16KeepsLow16Bits)
 {
     const struct {
         const char* text;
@@ -92,7 +92,7 @@ TEST_F(MegaNumTest, AtoiKeepsLow16Bits)
         {"0012;5", 12},   {"- 5", 0},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(atoi(c.text), c.value) << '"' << c.text << '"';
+        EXPECT_EQ(decimal16(c.text), c.value) << '"' << c.text << '"';
     }
 }
 
