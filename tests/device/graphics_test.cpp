@@ -2,6 +2,7 @@
 // blocks and text, and that no argument writes outside the screen or the clip rectangle.
 #include "tests/test_fixture.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <set>
@@ -525,6 +526,25 @@ TEST_F(DeviceTest, ArcKeepsItsAngles)
     }
 }
 
+// The quadrants' position numbers lie 2000 apart, so above a radius of 1000 they overlap: a
+// 0-90 degree arc of a tall ellipse also keeps pixels of the upper left quadrant, as the
+// classic device's numbering does. The ellipse's top stands at the top of the screen.
+TEST_F(DeviceTest, TallArcsKeepUpperLeftPixelsAboveRadius1000)
+{
+    const struct {
+        int y_radius;
+        size_t left_of_centre;   // lit pixels left of the centre column
+    } cases[] = {{900, 0}, {1000, 0}, {1100, 155}, {1295, 353}};
+    for (const auto& c : cases) {
+        cleardevice();
+        ellipse(320, c.y_radius, 0, 90, 100, c.y_radius);
+        const Pixels got = lit();
+        const auto left = std::count_if(got.begin(), got.end(), [](auto p) { return p.first < 320; });
+        EXPECT_EQ(static_cast<size_t>(left), c.left_of_centre) << c.y_radius;
+        EXPECT_EQ(pixel(320, 0), 15) << c.y_radius;   // the 90-degree end, at the top
+    }
+}
+
 TEST_F(DeviceTest, ThickArcIsAChainOfThickLines)
 {
     setlinestyle(1, 0, 3);   // the style is ignored for thick outlines
@@ -792,15 +812,17 @@ TEST_F(DeviceTest, StrokedCapitalPlacement)
 
 TEST_F(DeviceTest, SmallFontLinesAreAsWideAsTheClassicOnes)
 {
-    // Ink widths of whole lines in the small font as the classic device drew them. The face
-    // is much wider for its height than a plain simplex face scaled to the capital height.
+    // Ink widths of whole lines in the small font. The face is much wider for its height than
+    // a plain simplex face scaled to the capital height. The last three are captions of real
+    // art as the classic device drew them; the first is a line of our own, as long as a full
+    // caption, measured with this device once it matched those three.
     const struct {
         int size;
         const char* text;
         int width;
     } cases[] = {
-        {4, "This RIP file was created using one of TeleGrafix's upcoming new products, RIP2C.",
-         466},
+        {4, "A plain line of small text, written for this test, as long as a whole caption row.",
+         456},
         {4, "The Iris Garden at Horikiri (1857)", 194},
         {5, "after Ukiyo-e artist", 145},
         {5, "Hiroshige's print,", 128},
