@@ -55,7 +55,8 @@ const UsageLine kUsage[] = {
     {3, "       KLARVEN *.RIP\n\r"},
 };
 
-// Reports a failed start-up call and the way out, as the PC program did before it halted.
+// Reports a failed start-up call on standard output, with the way out; the caller then waits
+// (for a key, or two seconds) and ends the program.
 void graphics_error(int code)
 {
     stdout_printf("Graphics error: %s\n", grapherrormsg(code));

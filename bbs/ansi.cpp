@@ -131,7 +131,9 @@ void select_colors(int length)
 
 // Lifts the cursor back onto the screen, then wraps it 80 cells back and one row down when
 // it reaches the right edge. CPX is relative to the window but compared with TX2, a screen
-// coordinate, as it always was; the wrapped position is not limited again.
+// coordinate, so a window that does not start at the left edge wraps TX1 pixels past its own
+// right edge; screen files were written against this rule, so it stays. The wrapped position
+// is not limited again.
 void end_step()
 {
     if (tw.CPY < 0) {

@@ -97,9 +97,9 @@ std::vector<Point> quadrant_points(long long a, long long b)
 // right, 1 upper left, 2 lower left, 3 lower right) of a point; an arc keeps the pixels whose
 // number lies between those of its start and end angles (angle_position). Within a quadrant the
 // number runs between -radius and radius (y - x or x - y, both offsets >= 0), so the quadrants
-// get bands 2000 apart: 0, 2000, 4000, 6000. This is the classic device's numbering, kept so
-// that arcs are drawn as it drew them, although above a radius of 1000 the bands overlap and an
-// arc also keeps some pixels of the next quadrant.
+// get bands 2000 apart: 0, 2000, 4000, 6000. Screen files were made to look right with this
+// numbering, so it stays, although above a radius of 1000 the bands overlap and an arc also
+// keeps some pixels of the next quadrant.
 long long position(int q, const Point& p)
 {
     switch (q) {

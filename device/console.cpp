@@ -794,7 +794,7 @@ int stdout_printf(const char* format, ...)
 
 void gotoxy(int column, int row)
 {
-    // A place outside the screen is ignored, as the PC console does.
+    // A place outside the screen is ignored: the cursor stays where it was.
     if (column < 1 || column > kColumns || row < 1 || row > con.rows) {
         return;
     }

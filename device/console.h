@@ -8,7 +8,7 @@
 // a move along the same row pads with spaces. To memory (tests): the bytes exactly as the
 // program wrote them, each with its text colour. Discarded (benchmarks): nothing is kept or
 // written. While the graphics device is open, console text is drawn in 8 x 14 cells over the
-// picture instead, as on the PC.
+// picture instead, so the bottom line and the prompts appear in the picture itself.
 //
 // Either way the console keeps its own model of the cursor, so wherex() and wherey() are right.
 // Coordinates are 1-based: column 1, row 1 at the top left.

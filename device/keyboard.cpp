@@ -45,7 +45,7 @@ void push_byte_key(uint8_t byte)
 {
     int ch = byte;
     if (byte == '\n') {
-        ch = '\r';   // Enter gives CR, as on the PC
+        ch = '\r';   // Enter gives CR, the PC key code the program's key checks expect
     } else if (byte == 127) {
         ch = '\b';   // the Backspace of most terminals
     }

@@ -1,8 +1,8 @@
 // Window key presses as PC keys: what the BIOS would have put into its keyboard buffer.
 //
 // Characters follow the US layout the scan codes belong to. A letter keeps its scan code with
-// Shift, Ctrl turns it into its control code and Alt leaves no character, as on the PC; keys
-// without a character (arrows, function keys) give character 0.
+// Shift, Ctrl turns it into its control code and Alt leaves no character, as a PC keyboard
+// gives them; keys without a character (arrows, function keys) give character 0.
 #include "device/private/sdl_keys.h"
 
 #include "device/keyboard.h"

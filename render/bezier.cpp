@@ -1,9 +1,9 @@
 // RIP_BEZIER: a cubic Bezier curve through four control points as a chain of lines.
 //
-// The stepping is done exactly as the screens were drawn when they were made: the curve
-// parameter t and its step are single-precision numbers, so the number of points depends on
-// how t accumulates (for some step counts t lands exactly on 1.0, for others just below it or
-// one step short). Each point is computed in extended precision where the compiler has it,
+// The curve parameter t and its step are single-precision numbers, so the number of points
+// depends on how t accumulates (for some step counts t lands exactly on 1.0, for others just
+// below it or one step short). That is kept, rather than counting the steps, so that a curve is
+// the same chain of lines the screen file was made to show. Each point is computed in extended precision where the compiler has it,
 // rounded to single precision and truncated toward zero. The last line always goes to P4.
 #include "render/private/bezier.h"
 
