@@ -591,9 +591,10 @@ int16_t value(const RipCommandInfo& info, int index)
 
 const char* text_from(int position)
 {
-    // Past the end of the text the buffer may hold anything; an absent text is empty.
-    size_t length = strnlen(cmd.command, sizeof cmd.command);
-    if (position < 0 || static_cast<size_t>(position) > length) {
+    // A text field begins at its own position even when a NUL stands before it (the bytes
+    // after a NUL were read for this command too); the buffer is all zero past the stored
+    // bytes, so the text ends within them. A field that starts past them is empty.
+    if (position < 0 || position > cmd.index) {
         return "";
     }
     return cmd.command + position;

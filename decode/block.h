@@ -50,7 +50,8 @@ void finish(bool console_empty_line = false);
 const RipParam& param(const RipCommandInfo& info, int index);
 // mega() of that field.
 int16_t value(const RipCommandInfo& info, int index);
-// The command text from `position` to its end; "" when the text is shorter.
+// The text field at `position`: the command's bytes from there to the next NUL, however many
+// NULs come before it; "" when the command's stored bytes end before it.
 const char* text_from(int position);
 
 } // namespace klarven::block

@@ -298,6 +298,40 @@ TEST_F(RipListingTest, ExtendedCommandsAreListedOnlyWithX)
     EXPECT_EQ(listing.outfile.memory(), crlf(expected));
 }
 
+// A text field is the text that begins at its own position: a NUL earlier in the command (a
+// generated or damaged file) does not empty it, and the field ends at its own first NUL. The
+// command line shows the text up to the first NUL, as before.
+TEST_F(RipListingTest, TextFieldsAfterANulStillShowTheirText)
+{
+    using namespace std::string_literals;
+    const std::string button = "x0:10 y0:11 x1:48 y1:13\n\rhotkey:22 flags:1 res:0\n\r";
+    const struct {
+        std::string command;
+        std::string block;
+    } cases[] = {
+        {"@0\0"s "0Bhello", known("RIP_TEXT_XY", "@0", "x:0 y:11 text-string:hello \n\r")},
+        {"@0A0Bhel\0lo"s, known("RIP_TEXT_XY", "@0A0Bhel", "x:10 y:11 text-string:hel \n\r")},
+        {"1I0A\0"s "B00100NAME.ICN",
+         known("RIP_LOAD_ICON", "1I0A",
+               "x2:10 y2:11 mode:0 clipboard:1 res:0\n\rfilename:NAME.ICN\n\r")},
+        {"1M010A0B1C1D10\0"s "2345HOST",
+         known("RIP_MOUSE", "1M010A0B1C1D10",
+               "num:1 x0:10 y0:11 x1:48 y1:49 clk:1 clr:0 res:0 2 3 4 5 hst_cmnd:HOST \n\r")},
+        {"1U0A0B1C\0"s "D0M10ICON<>Label<>HOST",
+         known("RIP_BUTTON", "1U0A0B1C",
+               button + "icon:ICON\n\rlabel:Label\n\rhost_cmd:HOST\n\r")},
+        // Nothing stored from the field's position on: the field is empty.
+        {"@0A0B"s, known("RIP_TEXT_XY", "@0A0B", "x:10 y:11 text-string: \n\r")},
+    };
+    listing.FIRST_TIME = OFF;
+    for (const auto& c : cases) {
+        echo_to_memory();
+        put_command(c.command);
+        PLAIN_RIP_ENGLISH();
+        EXPECT_EQ(listing.outfile.memory(), crlf(c.block)) << c.block;
+    }
+}
+
 TEST_F(RipListingTest, ConsoleShowsTheSameTextWithoutTheEchoFile)
 {
     // Apart from the heading and the columns the console reaches by moving, the console text
