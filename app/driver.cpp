@@ -492,6 +492,15 @@ void show_bottom_line()
 }
 
 namespace {
+Presenter* window_stand_in = nullptr;   // set_window's stand-in for the SDL window
+} // namespace
+
+void set_window(Presenter* stand_in)
+{
+    window_stand_in = stand_in;
+}
+
+namespace {
 // The screen area the status box covers: the button's corners widened by 5 pixels on every side.
 int status_left = 0, status_top = 0, status_right = 0, status_bottom = 0;
 } // namespace
@@ -611,7 +620,9 @@ int klarven_main(int argc, char** argv)
         }
     }
     if (!opt.COMMAND_ONLY) {
-        set_presenter(exporting() ? nullptr : window_presenter());
+        set_presenter(exporting()                    ? nullptr
+                      : window_stand_in != nullptr ? window_stand_in
+                                                   : window_presenter());
     }
     // With the screen file on standard input the keys come from the terminal, or there are
     // none.

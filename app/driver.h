@@ -8,6 +8,8 @@
 
 namespace klarven {
 
+class Presenter;
+
 // The whole program; returns the exit code (some paths end the program from deeper down:
 // Esc, graphics start-up failures). The console must have been chosen before (console_init).
 int klarven_main(int argc, char** argv);
@@ -32,6 +34,10 @@ void hide_status_box();
 // or drawn by the renderer of its kind.
 void list_command();
 void draw_command();
+
+// The window klarven_main shows pictures in: the SDL window, or with `window` a stand-in of
+// the caller's (tests); nullptr for the SDL window again.
+void set_window(Presenter* window);
 
 // Every state record of the program back to its start value (tests, fuzzers, benchmarks).
 void reset_all_state();
