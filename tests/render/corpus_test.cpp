@@ -14,6 +14,9 @@
 #include "bbs/bbs.h"
 #include "render/render.h"
 #include "stream/reader.h"
+#include "device/png_writer.h"
+#include "tests/png_read.h"
+#include "tests/support/screen_runs.h"
 #include "tests/test_fixture.h"
 
 namespace klarven::test {
@@ -43,29 +46,6 @@ long draw_file(const std::filesystem::path& path)
 }
 
 class CorpusTest : public KlarvenTest {};
-
-TEST_F(CorpusTest, EveryFileDrawsToTheEnd)
-{
-    KLARVEN_SKIP_WITHOUT_CORPUS();
-    const auto files = support::corpus_files();
-    ASSERT_FALSE(files.empty());
-    int drawn = 0;
-    for (const auto& path : files) {
-        SCOPED_TRACE(path.filename().string());
-        const long commands = draw_file(path);
-        EXPECT_GT(commands, 0);
-        unsigned colours = 0;
-        for (int y = 0; y < kScreenHeight; ++y) {
-            for (int x = 0; x < kScreenWidth; ++x) {
-                colours |= 1u << framebuffer().pixels[y][x];
-            }
-        }
-        drawn += __builtin_popcount(colours) >= 3;
-        closegraph();
-    }
-    // Nearly every file is a picture: at least three colours on the screen at its end.
-    EXPECT_GE(drawn, static_cast<int>(files.size()) - 5);
-}
 
 // FNV-1a, 64 bits: a digest that changes with any byte.
 uint64_t digest(const uint8_t* bytes, size_t n, uint64_t h = 0xcbf29ce484222325ull)
@@ -137,6 +117,79 @@ TEST_F(CorpusTest, GoldenDigestsOfTheDefaultProfile)
         EXPECT_EQ(line, expected[name])
             << name << ": the picture or the listing changed; if that is meant, look at the "
             << "change and take it in with tools/rebaseline";
+    }
+}
+
+// A handful of real screens kept whole under tests/golden/corpus/: their pictures as indexed
+// PNGs, compared pixel for pixel and palette entry for entry (buttons and text in QUESTION and
+// CAVE2, clipboard images in CAVE2, GHOST and CITY, palettes in GHOST, CITY and CAVE2, a fill
+// pattern in GHOST, flood fills in all and PLANE), and two listings compared byte for byte
+// with what /of writes. A mismatch leaves NAME.actual.png or
+// NAME.actual.txt in the working directory; tools/rebaseline takes a change in on purpose.
+TEST_F(CorpusTest, GoldenPicturesAndListingsOfRealScreens)
+{
+    KLARVEN_SKIP_WITHOUT_CORPUS();
+    const std::string golden = std::string(KLARVEN_SOURCE_DIR) + "/tests/golden/corpus/";
+    const bool rebaseline = std::getenv("KLARVEN_REBASELINE") != nullptr;
+    const struct {
+        const char* name;
+        bool listing;
+    } screens[] = {{"QUESTION", true}, {"GHOST", true}, {"CAVE2", false}, {"CITY", false},
+                   {"PLANE", false}};
+    for (const auto& screen : screens) {
+        SCOPED_TRACE(screen.name);
+        const std::vector<uint8_t> bytes =
+            support::read_bytes(support::corpus_dir() / (std::string(screen.name) + ".RIP"));
+        ASSERT_FALSE(bytes.empty());
+        reset_all_state();
+        harness::quiet_console();
+        harness::draw_screen(bytes.data(), bytes.size(), screen.name, false);
+        std::string error;
+        const std::string png = golden + screen.name + ".png";
+        if (rebaseline) {
+            ASSERT_TRUE(write_png(png.c_str(), error)) << error;
+        } else {
+            PngPicture expected;
+            ASSERT_TRUE(read_png_file(png, expected, error)) << error;
+            const Framebuffer& fb = framebuffer();
+            size_t differ = 0;
+            for (size_t i = 0; i < expected.indexes.size(); ++i) {
+                differ += expected.indexes[i] != (&fb.pixels[0][0])[i];
+            }
+            bool same_palette = expected.palette.size() == 16;
+            for (size_t i = 0; same_palette && i < 16; ++i) {
+                const Rgb rgb = ega_to_rgb(fb.palette[i]);
+                same_palette = rgb.r == expected.palette[i].r && rgb.g == expected.palette[i].g &&
+                               rgb.b == expected.palette[i].b;
+            }
+            if (differ != 0 || !same_palette) {
+                const std::string actual = std::string(screen.name) + ".actual.png";
+                write_png(actual.c_str(), error);
+                ADD_FAILURE() << differ << " pixels differ"
+                              << (same_palette ? "" : ", and the palette")
+                              << "; the picture is in " << actual;
+            }
+        }
+        if (!screen.listing) {
+            continue;
+        }
+        reset_all_state();
+        harness::quiet_console();
+        const std::string file_name = std::string(screen.name) + ".RIP";
+        harness::list_screen(bytes.data(), bytes.size(), file_name.c_str());
+        const std::string_view listed = listing.outfile.memory();
+        const std::string txt = golden + screen.name + ".txt";
+        if (rebaseline) {
+            std::ofstream(txt, std::ios::binary) << listed;
+            continue;
+        }
+        std::ifstream in(txt, std::ios::binary);
+        const std::string expected(std::istreambuf_iterator<char>(in), {});
+        if (listed != expected) {
+            const std::string actual = std::string(screen.name) + ".actual.txt";
+            std::ofstream(actual, std::ios::binary) << listed;
+            ADD_FAILURE() << "the listing differs from " << txt << "; it is in " << actual;
+        }
     }
 }
 

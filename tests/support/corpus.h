@@ -69,7 +69,8 @@ inline std::vector<std::filesystem::path> corpus_files()
 inline std::vector<uint8_t> read_bytes(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in),
+                                std::istreambuf_iterator<char>());
 }
 
 // The bytes of every screen file of the corpus, in name order.
