@@ -12,6 +12,7 @@
 #include "app/driver.h"
 #include "device/console.h"
 #include "device/keyboard.h"
+#include "tests/support/corpus.h"
 
 namespace {
 
@@ -25,14 +26,9 @@ public:
     {
         char pattern[] = "/tmp/klarven-export-bench-XXXXXX";
         dir_ = mkdtemp(pattern);
-        std::error_code ec;
-        for (const auto& entry : fs::directory_iterator(KLARVEN_CORPUS_DIR, ec)) {
-            std::string ext = entry.path().extension().string();
-            std::transform(ext.begin(), ext.end(), ext.begin(), ::tolower);
-            if (entry.is_regular_file() && ext == ".rip") {
-                fs::copy_file(entry.path(), dir_ / entry.path().filename());
-                ++files_;
-            }
+        for (const fs::path& path : klarven::support::corpus_files()) {
+            fs::copy_file(path, dir_ / path.filename());
+            ++files_;
         }
     }
     ~ScratchCorpus()
@@ -64,7 +60,7 @@ void run_export(benchmark::State& state, std::vector<std::string> options, const
 {
     const ScratchCorpus corpus;
     if (corpus.files() == 0) {
-        state.SkipWithError("no corpus at " KLARVEN_CORPUS_DIR);
+        state.SkipWithError(klarven::support::no_corpus_line().c_str());
         return;
     }
     std::vector<std::string> args{"klarven", corpus.pattern()};

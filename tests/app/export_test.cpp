@@ -93,8 +93,8 @@ TEST_F(Export, TheLastFrameIsThePicture)
         {demo, {"/aspect", "/scale", "3"}, 1920, 1440},
     };
     for (const char* name : {"MOTION.RIP", "STPATS95.RIP", "FIERO.RIP"}) {
-        const std::string path = std::string(KLARVEN_CORPUS_DIR "/") + name;
-        if (std::filesystem::exists(path)) {
+        const std::filesystem::path path = support::corpus_dir() / name;
+        if (!support::corpus_dir().empty() && std::filesystem::exists(path)) {
             cases.push_back({path, {}, 640, 350});
         }
     }
