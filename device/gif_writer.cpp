@@ -40,7 +40,7 @@ ColorMapObject* colour_map(const Rgb* palette, int colours)
     return GifMakeMapObject(colours, entries);
 }
 
-std::string message(const char* what, int code)
+std::string failure(const char* what, int code)
 {
     const char* reason = GifErrorString(code);
     return std::string(what) + ": " + (reason != nullptr ? reason : "GIF encoder error");
@@ -49,8 +49,8 @@ std::string message(const char* what, int code)
 constexpr const char* kMarker = kProgramMark;
 constexpr size_t kMarkerStart = 8;   // "KLARVEN " is what is looked for
 
-// The graphic control block ("leave the frame in place") has the delay in its fourth and
-// fifth bytes, counted from the extension introducer.
+// The graphic control block ("leave the frame in place") holds the delay at offsets 4 and 5
+// from its extension introducer, low byte first.
 constexpr size_t kDelayOffset = 4;
 
 } // namespace
@@ -75,12 +75,11 @@ bool GifWriter::begin(int width, int height, const Rgb* palette, int colours, bo
     close();
     bytes_.clear();
     delay_at_ = 0;
-    frames_   = 0;
     colours_  = colours;
     int code  = 0;
     GifFileType* gif = EGifOpen(&bytes_, append, &code);
     if (gif == nullptr) {
-        error = message("cannot start the GIF encoder", code);
+        error = failure("cannot start the GIF encoder", code);
         return false;
     }
     gif_ = gif;
@@ -90,11 +89,11 @@ bool GifWriter::begin(int width, int height, const Rgb* palette, int colours, bo
     const bool ok = map != nullptr && EGifPutScreenDesc(gif, width, height, 8, 0, map) == GIF_OK;
     GifFreeMapObject(map);
     if (!ok) {
-        error = message("cannot write the GIF header", gif->Error);
+        error = failure("cannot write the GIF header", gif->Error);
         return false;
     }
     if (EGifPutComment(gif, kMarker) != GIF_OK) {
-        error = message("cannot write the GIF header", gif->Error);
+        error = failure("cannot write the GIF header", gif->Error);
         return false;
     }
     if (loop) {
@@ -105,7 +104,7 @@ bool GifWriter::begin(int width, int height, const Rgb* palette, int colours, bo
             EGifPutExtensionBlock(gif, 11, kApplication) != GIF_OK ||
             EGifPutExtensionBlock(gif, 3, kForever) != GIF_OK ||
             EGifPutExtensionTrailer(gif) != GIF_OK) {
-            error = message("cannot write the GIF loop block", gif->Error);
+            error = failure("cannot write the GIF loop block", gif->Error);
             return false;
         }
     }
@@ -128,7 +127,7 @@ bool GifWriter::frame(int left, int top, int width, int height, uint8_t* pixels,
     const size_t size = EGifGCBToExtension(&gcb, block);
     const size_t at   = bytes_.size();
     if (EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(size), block) != GIF_OK) {
-        error = message("cannot write a GIF frame", gif->Error);
+        error = failure("cannot write a GIF frame", gif->Error);
         return false;
     }
     delay_at_ = at + kDelayOffset;
@@ -139,12 +138,12 @@ bool GifWriter::frame(int left, int top, int width, int height, uint8_t* pixels,
         EGifPutImageDesc(gif, left, top, width, height, false, map) == GIF_OK;
     GifFreeMapObject(map);
     if (!placed) {
-        error = message("cannot write a GIF frame", gif->Error);
+        error = failure("cannot write a GIF frame", gif->Error);
         return false;
     }
     for (int y = 0; y < height; ++y) {
         if (EGifPutLine(gif, pixels + static_cast<size_t>(y) * stride, width) != GIF_OK) {
-            error = message("cannot write a GIF frame", gif->Error);
+            error = failure("cannot write a GIF frame", gif->Error);
             return false;
         }
     }
@@ -154,7 +153,6 @@ bool GifWriter::frame(int left, int top, int width, int height, uint8_t* pixels,
         GifFreeMapObject(gif->Image.ColorMap);
         gif->Image.ColorMap = nullptr;
     }
-    ++frames_;
     return true;
 }
 
@@ -178,7 +176,7 @@ bool GifWriter::finish(std::vector<uint8_t>& out, std::string& error)
     gif_     = nullptr;
     int code = 0;
     if (EGifCloseFile(gif, &code) != GIF_OK) {
-        error = message("cannot end the GIF", code);
+        error = failure("cannot end the GIF", code);
         return false;
     }
     out.swap(bytes_);

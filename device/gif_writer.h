@@ -37,15 +37,12 @@ public:
     // Ends the file and hands over its bytes.
     bool finish(std::vector<uint8_t>& out, std::string& error);
 
-    size_t frames() const { return frames_; }
-
 private:
     void close();
     void* gif_ = nullptr;   // the giflib encoder
     std::vector<uint8_t> bytes_;
     size_t delay_at_ = 0;   // where the last frame's delay is in bytes_, 0 before the first
     int colours_     = 0;
-    size_t frames_   = 0;
 };
 
 // Whether the GIF open at `fd` carries this program's comment ("KLARVEN " and a version) before
