@@ -1,0 +1,91 @@
+// Stroked text as screen files ask for it: the font a RIP_FONT_STYLE selects in each profile,
+// the rows its capitals and descenders take, and text commands that carry on one another.
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <string>
+
+#include "app/driver.h"
+#include "stream/reader.h"
+#include "tests/test_fixture.h"
+
+namespace klarven::test {
+namespace {
+
+class StrokedText : public GraphicsTest {
+protected:
+    // Runs the bytes as the driver's loop runs a file, from a fresh device, under `profile`.
+    static void draw_screen(const std::string& bytes, Profile profile)
+    {
+        opt.profile = profile;
+        open_headless_graphics();
+        ripfile.open_memory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        while (!ripfile.at_end()) {
+            if (get_command() != 0) {
+                draw_command();
+            }
+        }
+    }
+    // The rows of the topmost and bottommost lit pixel.
+    static std::pair<int, int> ink_rows()
+    {
+        int top = INT_MAX, bottom = INT_MIN;
+        for (int y = 0; y < kScreenHeight; ++y) {
+            for (int x = 0; x < kScreenWidth; ++x) {
+                if (pixel(x, y) != 0) {
+                    top    = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            }
+        }
+        return {top, bottom};
+    }
+};
+
+// Text at (100, 100) ("@2S2S"): the rows of its ink below that point.
+TEST_F(StrokedText, FontStyleSelectsTheProfilesFonts)
+{
+    const struct {
+        const char* style;   // font, direction, size, reserved
+        const char* text;
+        Profile profile;
+        int top, bottom;
+    } cases[] = {
+        // The later fonts, on their design metrics.
+        {"07000100", "H", Profile::Extended, 6, 18},
+        {"08000200", "Hg", Profile::Extended, 9, 27},
+        // Without /x the device has no font 7: the text keeps the font in force, 8 x 8.
+        {"07000100", "H", Profile::Default, 0, 6},
+        // The gothic baseline is textheight rows down at every size, in both profiles.
+        {"04000A00", "H", Profile::Extended, 44, 128},
+        {"04000A00", "H", Profile::Default, 44, 128},
+    };
+    for (const auto& c : cases) {
+        draw_screen(std::string("|Y") + c.style + "|@2S2S" + c.text, c.profile);
+        const auto [top, bottom] = ink_rows();
+        const bool extended      = c.profile == Profile::Extended;
+        if (c.top >= 0) {
+            EXPECT_EQ(top - 100, c.top) << c.style << " " << c.text << " " << extended;
+        }
+        EXPECT_EQ(bottom - 100, c.bottom) << c.style << " " << c.text << " " << extended;
+        closegraph();
+    }
+}
+
+// RIP_TEXT goes on where the text before it ended: with every advance truncated on its own, a
+// line written in pieces is the line written at once.
+TEST_F(StrokedText, TextInPiecesIsTheWholeLine)
+{
+    for (const std::string style : {"01000200", "04000300", "07000100", "08000500", "0A000200"}) {
+        draw_screen("|Y" + style + "|m0A2S|TPieces of|T one|T line.", Profile::Extended);
+        const Framebuffer pieces = framebuffer();
+        closegraph();
+        draw_screen("|Y" + style + "|m0A2S|TPieces of one line.", Profile::Extended);
+        EXPECT_EQ(std::memcmp(pieces.pixels, framebuffer().pixels, sizeof pieces.pixels), 0)
+            << style;
+        closegraph();
+    }
+}
+
+} // namespace
+} // namespace klarven::test
