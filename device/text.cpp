@@ -135,11 +135,12 @@ struct StrokeFont {
     bool hollow;               // drawn as the outline of its strokes thickened
 };
 
-// The faces come closest to the classic ones; triplex, gothic and triplex script are the same
-// shapes, and the spacings were measured glyph by glyph on screenshots of real art. The classic
-// small font is wider than the Hershey face for its height, by as much as its fitted advance
-// says. No face is hollow like the classic bold: it is made by thickening a double-stroke face
-// and keeping the outline, so that a fill started inside a letter stays there.
+// The faces come closest to the classic ones: triplex, sans-serif, gothic, triplex script and
+// complex are the very shapes of the classic glyphs, and the spacings were measured glyph by
+// glyph on screenshots of real art. The classic small font is wider than the Hershey face for
+// its height, by as much as its fitted advance says. No face is hollow like the classic bold:
+// it is made by thickening a double-stroke face and keeping the outline, so that a fill started
+// inside a letter stays there.
 constexpr StrokeFont kStrokeFonts[kLastFont + 1] = {
     {},
     {&kFaceRowmant, 24, 7, 21, 1, 0, 0, 1000, &kFittedTriplex, false},     // 1 triplex
@@ -383,7 +384,6 @@ struct FrameRect {
 // stroke whose left, right, upper or lower neighbour is not. The outline is closed, so a fill
 // started inside it stays inside. `to_screen` plots a frame pixel; only the part of the frame
 // inside `clip` is worked out, so a huge scale costs no more than the screen.
-
 template <typename ToScreen>
 void draw_hollow(const std::vector<Segment>& segs, double radius, const ToScreen& to_screen,
                  const FrameRect& clip)
@@ -507,6 +507,8 @@ void draw_text(long long x, long long y, const char* text)
     const Scale s        = current_scale();
     const long long base = stroke_text_height(f, s);
     const PointMap map(f, s);
+    // The hollow face's strokes are widened by a sixth of its capital height on each side: wide
+    // enough that the fills artists start inside the classic letters mostly land inside them.
     const double radius = f.hollow ? double(scaled(f.capital, s.y)) / 6 : 0;
     const ClipRect c    = clip_rect();
     static std::vector<Segment> segs;
