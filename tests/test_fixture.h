@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "app/driver.h"
 #include "app/screens.h"
 #include "decode/listing.h"
@@ -18,6 +20,7 @@
 #include "state/text_window.h"
 #include "stream/command_state.h"
 #include "stream/input.h"
+#include "stream/reader.h"
 #include "tests/support/corpus.h"
 
 // Skips the test, with the one line that names the corpus setting, when there is no corpus.
@@ -35,6 +38,19 @@ inline void open_headless_graphics()
 {
     set_presenter(nullptr);
     GET_GRAPHIC();
+}
+
+// Runs the bytes as the driver's loop runs a file, from a fresh device, under `profile`.
+inline void draw_screen(const std::string& bytes, Profile profile)
+{
+    opt.profile = profile;
+    open_headless_graphics();
+    ripfile.open_memory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    while (!ripfile.at_end()) {
+        if (get_command() != 0) {
+            draw_command();
+        }
+    }
 }
 
 class KlarvenTest : public ::testing::Test {

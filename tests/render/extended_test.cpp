@@ -45,18 +45,6 @@ struct Spot {
 
 class ExtendedTest : public GraphicsTest {
 protected:
-    // Runs the bytes as the driver's loop runs a file, from a fresh device, under `profile`.
-    static void draw_screen(const std::string& bytes, Profile profile)
-    {
-        opt.profile = profile;
-        open_headless_graphics();
-        ripfile.open_memory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-        while (!ripfile.at_end()) {
-            if (get_command() != 0) {
-                draw_command();
-            }
-        }
-    }
     static int lit()
     {
         int n = 0;

@@ -5,8 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include "app/driver.h"
-#include "stream/reader.h"
 #include "tests/test_fixture.h"
 
 namespace klarven::test {
@@ -14,18 +12,6 @@ namespace {
 
 class StrokedText : public GraphicsTest {
 protected:
-    // Runs the bytes as the driver's loop runs a file, from a fresh device, under `profile`.
-    static void draw_screen(const std::string& bytes, Profile profile)
-    {
-        opt.profile = profile;
-        open_headless_graphics();
-        ripfile.open_memory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-        while (!ripfile.at_end()) {
-            if (get_command() != 0) {
-                draw_command();
-            }
-        }
-    }
     // The rows of the topmost and bottommost lit pixel.
     static std::pair<int, int> ink_rows()
     {
