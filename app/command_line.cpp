@@ -17,7 +17,6 @@
 #include "device/messages.h"
 #include "device/output_file.h"
 #include "device/picture.h"
-#include "device/printable.h"
 #include "device/serial_line.h"
 #include "stream/meganum.h"
 
@@ -39,7 +38,7 @@ bool number_in(const char* option, const char* value, long low, long high, long&
         return true;
     }
     message("option '" + std::string(option) + "' takes a number from " + std::to_string(low) +
-            " to " + std::to_string(high) + ", not '" + printable(value) + "'; ignored");
+            " to " + std::to_string(high) + ", not " + quote_name(value) + "; ignored");
     return false;
 }
 
@@ -130,7 +129,7 @@ void read_words(const std::vector<const char*>& words, bool from_command_line)
             if (from_command_line && names_a_file(arg)) {
                 run_args.files.push_back(arg);
             } else if (looks_like_option(arg)) {
-                message("unknown option '" + printable(arg) + "' ignored");
+                message("unknown option " + quote_name(arg) + " ignored");
             }
             continue;
         }
@@ -146,7 +145,7 @@ void read_words(const std::vector<const char*>& words, bool from_command_line)
             break;
         case OptionSpec::Value::Takes:
             if (next == nullptr) {
-                message("option '" + printable(arg) + "' needs a value; ignored");
+                message("option " + quote_name(arg) + " needs a value; ignored");
                 break;
             }
             option->apply(next);

@@ -76,20 +76,21 @@ bool exporting()
     return (opt.PNG_EXPORT != OFF || opt.GIF_EXPORT != OFF) && opt.COMMAND_ONLY == OFF;
 }
 
-// What went wrong with the outputs of the run so far: the first failure, reported at the end
-// (the run goes on), and whether any picture failed.
-struct RunErrors {
+// The run's outputs: the echo file's name, named once from the argument as given; the first
+// failure to write it, reported at the end (the run goes on); whether any picture failed.
+struct RunOutputs {
+    std::string echo_name;
     std::string echo;        // the first echo-file write failure, as its message
     bool pictures = false;   // a picture or an input of a /png batch failed
 };
-RunErrors errors;
+RunOutputs errors;
 
 // The echo file's write failure, if its close found one, is kept for the end of the run.
 void note_echo_failure()
 {
     if (listing.outfile.failed() && errors.echo.empty()) {
-        errors.echo = "cannot write echo file '" + printable(listing.outfile.path()) +
-                      "': " + listing.outfile.error();
+        errors.echo = "cannot write echo file " + quote_name(listing.outfile.path()) + ": " +
+                      listing.outfile.error();
     }
 }
 
@@ -247,7 +248,7 @@ bool export_picture(const Match& match, const char* extension, const OutputKind&
     if (encode(bytes, error) && write_output(written, kind, bytes.data(), bytes.size(), error)) {
         return true;
     }
-    message("cannot write '" + printable(written) + "': " + error);
+    message("cannot write " + quote_name(written) + ": " + error);
     return false;
 }
 
@@ -300,7 +301,7 @@ int show_match(const Match& match)
         if (!exporting()) {
             ERROR_MESSAGE();
         }
-        message("cannot read '" + printable(match.path()) + "': " + why);
+        message("cannot read " + quote_name(match.path()) + ": " + why);
         if (exporting()) {
             errors.pictures = true;
             return 0;
@@ -311,12 +312,11 @@ int show_match(const Match& match)
     const bool has_sauce = sauce_cut(ripfile, sauce);
 
     if (opt.OUT_TO_FILE) {
-        const std::string echo = echo_name(run_args.name);
         std::string error;
-        if (!listing.outfile.open(echo.c_str(), error)) {
+        if (!listing.outfile.open(errors.echo_name.c_str(), error)) {
             ripfile.close();
             ERROR_MESSAGE();
-            message("cannot create echo file '" + printable(echo) + "': " + error);
+            message("cannot create echo file " + quote_name(errors.echo_name) + ": " + error);
             return 98;
         }
     }
@@ -585,15 +585,16 @@ int klarven_main(int argc, char** argv)
         stdout_printf("KLARVEN v%s\n", ver);
         return 0;
     }
-    errors = RunErrors{};
+    errors = RunOutputs{};
     run_args.name = argv[1];
     read_options(argc, argv);
+    errors.echo_name = echo_name(run_args.name);
     set_listing_teardown(BAIL_OUT);
     drv.file = cut_name(run_args.name, ".rip");
     const std::vector<Match> matches = run_matches();
     if (matches.empty()) {
         ERROR_MESSAGE();
-        message("no file matches '" + printable(run_args.name) + "'");
+        message("no file matches " + quote_name(run_args.name));
         return 98;
     }
     // Nothing the run reads is ever written over: the echo file is refused before anything is
@@ -602,10 +603,9 @@ int klarven_main(int argc, char** argv)
         if (match.standard_input) {
             continue;
         }
-        if (opt.OUT_TO_FILE && same_file(echo_name(run_args.name), match.path())) {
+        if (opt.OUT_TO_FILE && same_file(errors.echo_name, match.path())) {
             ERROR_MESSAGE();
-            message("'" + printable(echo_name(run_args.name)) +
-                    "' is an input file, not writing the echo file over it");
+            message(quote_name(errors.echo_name) + " is an input file, not writing the echo file over it");
             return 98;
         }
         output_protect(match.path());
@@ -614,7 +614,7 @@ int klarven_main(int argc, char** argv)
         std::error_code ec;
         std::filesystem::create_directories(run_args.out_dir, ec);
         if (!std::filesystem::is_directory(run_args.out_dir)) {
-            message("cannot write into '" + printable(run_args.out_dir) + "': " +
+            message("cannot write into " + quote_name(run_args.out_dir) + ": " +
                     (ec ? ec.message() : std::string("it is not a folder")));
             return 98;
         }

@@ -2,9 +2,14 @@
 // does. Throughput in files per second.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "device/output_file.h"
 #include "device/png_writer.h"
 #include "tests/support/corpus.h"
 #include "tests/support/screen_runs.h"
@@ -74,6 +79,48 @@ void BM_CorpusPngExport(benchmark::State& state)
                            : 0;
 }
 BENCHMARK(BM_CorpusPngExport)->Unit(benchmark::kMillisecond);
+
+// The whole of a /png run's work for the corpus: drawn, encoded and written to files, each
+// iteration over the pictures of the one before. Arg 1 writes them as the program does
+// (checked target, temporary file, rename); arg 0 writes them in place, for the difference.
+void BM_CorpusPngFiles(benchmark::State& state)
+{
+    const bool safe = state.range(0) != 0;
+    const std::vector<Bytes> files = support::corpus_bytes();
+    if (files.empty()) {
+        state.SkipWithError(support::no_corpus_line().c_str());
+        return;
+    }
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / "klarven-png-files-bench";
+    std::filesystem::create_directories(folder);
+    harness::reset_all_state();
+    harness::quiet_console();
+    std::vector<uint8_t> png;
+    std::string error;
+    for (auto _ : state) {
+        output_reset();   // a new run: its own pictures may be written over
+        for (size_t i = 0; i < files.size(); ++i) {
+            harness::draw_screen(files[i].data(), files[i].size(), "SCREEN.RIP", false);
+            console_capture().clear();
+            encode_png(png, error);
+            const std::string path = (folder / (std::to_string(i) + ".png")).string();
+            if (safe) {
+                if (!write_output(path, kPngOutput, png.data(), png.size(), error)) {
+                    state.SkipWithError(error.c_str());
+                    return;
+                }
+            } else {
+                const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+                benchmark::DoNotOptimize(::write(fd, png.data(), png.size()));
+                ::close(fd);
+            }
+        }
+    }
+    std::filesystem::remove_all(folder);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * files.size()));
+}
+BENCHMARK(BM_CorpusPngFiles)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // PNG encoding alone, of the corpus's finished pictures: real frames, not a synthetic one.
 void BM_EncodeCorpusFrames(benchmark::State& state)

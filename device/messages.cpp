@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "device/console.h"
+#include "device/printable.h"
 
 namespace klarven {
 
@@ -32,6 +33,11 @@ void message(const std::string& text)
         data += n;
         left -= static_cast<size_t>(n);
     }
+}
+
+std::string quote_name(std::string_view name)
+{
+    return "'" + printable(name) + "'";
 }
 
 bool message_failed()

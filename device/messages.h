@@ -1,14 +1,18 @@
-// Messages on standard error: one line each, "klarven: " and the text. Names in the text must
-// have gone through printable() (device/printable.h).
+// Messages on standard error: one line each, "klarven: " and the text. Names in the text go
+// through quote_name() (or printable(), device/printable.h).
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace klarven {
 
 // Writes "klarven: TEXT\n" to standard error, after the console's buffered output, so the two
 // appear in the order they were written.
 void message(const std::string& text);
+
+// A name as a message shows it: printable, between single quotes ('CITY.png').
+std::string quote_name(std::string_view name);
 
 // Whether a message could not be written (standard error full or broken).
 bool message_failed();

@@ -82,7 +82,8 @@ bool write_output(const std::string& path, const OutputKind& kind, const void* d
                   std::string& error);
 
 // The run's rules: /force on or off; a file the run reads (never written over); all back to
-// the start (a new run, tests).
+// the start (a new run, tests). They and the record of the files written are kept in this
+// process: a run that writes from several processes must decide who writes which target.
 void output_force(bool on);
 void output_protect(const std::string& path);
 void output_reset();

@@ -194,6 +194,11 @@ TEST(Outputs, StandardOutputErrors)
     EXPECT_EQ(r.code, 98);
     EXPECT_TRUE(fs::exists(dir / "A.png"));
 
+    // A message that cannot be written to standard error turns success into 98 as well.
+    r = run_program({.args = {"A.rip", "/png", "/bogus"}, .dir = dir.path(),
+                     .stderr_path = "/dev/full"});
+    EXPECT_EQ(r.code, 98);
+
     r = run_program({.args = {"A.rip", "/o"}, .dir = dir.path(), .stdout_reader_gone = true});
     EXPECT_EQ(r.code, 141);
     EXPECT_EQ(r.err, "");

@@ -36,6 +36,7 @@ struct Run {
     bool keep_stdin_open = false;      // the pipe stays open: no end of input, no keys
     std::string stdout_path{};         // standard output into this file instead of a pipe
     bool stdout_reader_gone = false;   // the pipe's reading end is closed at once
+    std::string stderr_path{};         // standard error into this file instead of a pipe
     bool close_stdin = false, close_stdout = false, close_stderr = false;
     rlim_t file_size_limit = RLIM_INFINITY;   // RLIMIT_FSIZE; SIGXFSZ is ignored with it
     bool as_nobody = false;            // run as an unprivileged user when the tests run as root
@@ -91,7 +92,12 @@ inline Result run_program(const Run& run)
         } else {
             dup2(out_pipe[1], 1);
         }
-        dup2(err_pipe[1], 2);
+        if (!run.stderr_path.empty()) {
+            const int fd = open(run.stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(fd, 2);
+        } else {
+            dup2(err_pipe[1], 2);
+        }
         for (int fd = 3; fd < 1024; ++fd) {
             close(fd);
         }
