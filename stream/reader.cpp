@@ -140,9 +140,26 @@ constexpr ByteSet byte_set(std::initializer_list<int> bytes)
 constexpr ByteSet kRipStop = byte_set({'\n', '\r', '!', '\\', '|'});
 constexpr ByteSet kTxtStop = byte_set({'\n', '\r', kEsc, '@', '!'});
 
+// The stream's window as a reader holds it.
+struct Window {
+    const uint8_t* data;
+    size_t pos;
+    size_t end;
+};
+
+// Hands the position back to the stream, lets it read more, and gives its window. Taken and
+// returned by value, so that no reader's locals have their address taken.
+__attribute__((noinline)) Window refill(size_t pos)
+{
+    ripfile.seek(pos);
+    ripfile.fill();
+    return {ripfile.window(), ripfile.position(), ripfile.window_end()};
+}
+
 // One read in progress: the stream's window and position, and the count of stored characters,
 // held in locals while the loop runs (stores into the char buffer would otherwise force the
-// compiler to reload the globals after every byte). finish() hands both back.
+// compiler to reload the globals after every byte; for the same reason nothing may take the
+// address of a Reader). finish() hands both back.
 struct Reader {
     const uint8_t* data = ripfile.window();
     size_t pos          = ripfile.position();
@@ -151,18 +168,17 @@ struct Reader {
     int n               = 0;
     int max             = kCommandMax;   // characters this read may store
 
-    int get() { return pos < end ? data[pos++] : refill(); }
-    // At the window's end: the stream reads more and the locals follow its window.
-    __attribute__((noinline)) int refill()
+    int get()
     {
-        ripfile.seek(pos);
-        if (!ripfile.fill()) {
-            return kEof;
+        if (pos < end) [[likely]] {
+            return data[pos++];
         }
-        data = ripfile.window();
-        pos  = ripfile.position();
-        end  = ripfile.window_end();
-        return data[pos++];
+        // At the window's end the stream reads more, and the locals follow its window.
+        const Window w = refill(pos);
+        data = w.data;
+        pos  = w.pos;
+        end  = w.end;
+        return pos < end ? data[pos++] : kEof;
     }
     // Gives back the last one or two bytes read; the end of the input is never given back.
     void unget(size_t count) { pos = count > pos ? 0 : pos - count; }
