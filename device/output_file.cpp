@@ -9,8 +9,10 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <set>
 #include <utility>
@@ -55,14 +57,28 @@ std::pair<std::string, std::string> split_path(const std::string& path)
     return {path.substr(0, slash + 1), path.substr(slash + 1)};
 }
 
-mode_t new_file_mode()
+// Creates the temporary file ".NAME.XXXXXX" beside the target, exclusively (nothing that is
+// there, a link included, is opened), with `mode` less the umask: a new file gets 0666 less
+// the umask as any other, a replaced one at most its old bits. -1 with errno on failure.
+int create_temp(const std::string& folder, const std::string& name, mode_t mode, std::string& temp)
 {
-    static const mode_t mode = [] {
-        const mode_t mask = ::umask(022);
-        ::umask(mask);
-        return static_cast<mode_t>(0666 & ~mask);
-    }();
-    return mode;
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static uint64_t state = static_cast<uint64_t>(::getpid()) * 0x9E3779B97F4A7C15u ^
+                            static_cast<uint64_t>(std::time(nullptr));
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temp = folder + "." + name + ".";
+        for (int i = 0; i < 6; ++i) {
+            state ^= state << 13;
+            state ^= state >> 7;
+            state ^= state << 17;
+            temp += kLetters[state % (sizeof kLetters - 1)];
+        }
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST) {
+            return fd;
+        }
+    }
+    return -1;
 }
 
 // Checks the target against the rules; "" when it may be written, else the reason.
@@ -127,13 +143,12 @@ bool OutputFile::open(const std::string& path, const OutputKind& kind, std::stri
         error = "it is a folder";
         return false;
     }
-    std::string temp = folder + "." + name + ".XXXXXX";
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    std::string temp;
+    const int fd = create_temp(folder, name, exists ? (old.st_mode & 0777) : 0666, temp);
     if (fd < 0) {
         error = reason(errno);
         return false;
     }
-    ::fchmod(fd, exists ? (old.st_mode & 07777) : new_file_mode());
     if (temp.size() < sizeof pending_temp) {
         std::memcpy(pending_temp, temp.c_str(), temp.size() + 1);
     }

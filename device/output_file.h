@@ -15,7 +15,7 @@
 //   - an existing file without KLARVEN's marker, for a kind of output that has one, unless
 //     the run forces it (output_force, the /force option). An empty file has nothing to lose
 //     and is replaced.
-// A replaced file keeps its permission bits; a new one gets 0666 less the umask.
+// A new file gets 0666 less the umask; a replaced one its old permission bits less the umask.
 #pragma once
 
 #include <cstddef>
