@@ -83,13 +83,13 @@ struct RunOutputs {
     std::string echo;        // the first echo-file write failure, as its message
     bool pictures = false;   // a picture or an input of a /png batch failed
 };
-RunOutputs errors;
+RunOutputs outputs;
 
 // The echo file's write failure, if its close found one, is kept for the end of the run.
 void note_echo_failure()
 {
-    if (listing.outfile.failed() && errors.echo.empty()) {
-        errors.echo = "cannot write echo file " + quote_name(listing.outfile.path()) + ": " +
+    if (listing.outfile.failed() && outputs.echo.empty()) {
+        outputs.echo = "cannot write echo file " + quote_name(listing.outfile.path()) + ": " +
                       listing.outfile.error();
     }
 }
@@ -98,8 +98,8 @@ void note_echo_failure()
 {
     BAIL_OUT();
     note_echo_failure();
-    if (!errors.echo.empty()) {
-        message(errors.echo);
+    if (!outputs.echo.empty()) {
+        message(outputs.echo);
     }
     exit_program(kEsc);
 }
@@ -263,14 +263,14 @@ void export_pictures(const Match& match, std::vector<std::string>& written)
     std::string name;
     if (opt.PNG_EXPORT != OFF) {
         const bool wrote = export_picture(match, ".png", kPngOutput, encode_png_picture, name);
-        errors.pictures  = errors.pictures || !wrote;
+        outputs.pictures = outputs.pictures || !wrote;
         if (wrote) {
             written.push_back(name);
         }
     }
     if (opt.GIF_EXPORT != OFF) {
         const bool wrote = export_picture(match, ".gif", kGifOutput, finish_recording, name);
-        errors.pictures  = errors.pictures || !wrote;
+        outputs.pictures = outputs.pictures || !wrote;
         if (wrote) {
             written.push_back(name);
         }
@@ -303,7 +303,7 @@ int show_match(const Match& match)
         }
         message("cannot read " + quote_name(match.path()) + ": " + why);
         if (exporting()) {
-            errors.pictures = true;
+            outputs.pictures = true;
             return 0;
         }
         return 98;
@@ -313,10 +313,10 @@ int show_match(const Match& match)
 
     if (opt.OUT_TO_FILE) {
         std::string error;
-        if (!listing.outfile.open(errors.echo_name.c_str(), error)) {
+        if (!listing.outfile.open(outputs.echo_name.c_str(), error)) {
             ripfile.close();
             ERROR_MESSAGE();
-            message("cannot create echo file " + quote_name(errors.echo_name) + ": " + error);
+            message("cannot create echo file " + quote_name(outputs.echo_name) + ": " + error);
             return 98;
         }
     }
@@ -585,10 +585,10 @@ int klarven_main(int argc, char** argv)
         stdout_printf("KLARVEN v%s\n", ver);
         return 0;
     }
-    errors = RunOutputs{};
+    outputs = RunOutputs{};
     run_args.name = argv[1];
     read_options(argc, argv);
-    errors.echo_name = echo_name(run_args.name);
+    outputs.echo_name = echo_name(run_args.name);
     set_listing_teardown(BAIL_OUT);
     drv.file = cut_name(run_args.name, ".rip");
     const std::vector<Match> matches = run_matches();
@@ -603,9 +603,9 @@ int klarven_main(int argc, char** argv)
         if (match.standard_input) {
             continue;
         }
-        if (opt.OUT_TO_FILE && same_file(errors.echo_name, match.path())) {
+        if (opt.OUT_TO_FILE && same_file(outputs.echo_name, match.path())) {
             ERROR_MESSAGE();
-            message(quote_name(errors.echo_name) + " is an input file, not writing the echo file over it");
+            message(quote_name(outputs.echo_name) + " is an input file, not writing the echo file over it");
             return 98;
         }
         output_protect(match.path());
@@ -637,11 +637,11 @@ int klarven_main(int argc, char** argv)
             return code;
         }
     }
-    if (!errors.echo.empty()) {
-        message(errors.echo);
+    if (!outputs.echo.empty()) {
+        message(outputs.echo);
         return 98;
     }
-    return errors.pictures ? 98 : 0;
+    return outputs.pictures ? 98 : 0;
 }
 
 } // namespace klarven

@@ -167,11 +167,12 @@ void OutputFile::flush_buffer()
     size_t left      = buffer_.size();
     while (left > 0 && errno_ == 0) {
         const ssize_t n = ::write(fd_, data, left);
-        if (n < 0) {
-            if (errno != EINTR) {
-                errno_ = errno;
-            }
+        if (n < 0 && errno == EINTR) {
             continue;
+        }
+        if (n <= 0) {
+            errno_ = n < 0 ? errno : EIO;
+            break;
         }
         data += n;
         left -= static_cast<size_t>(n);
