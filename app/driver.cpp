@@ -133,6 +133,8 @@ void poll_key()
         opt.DISPLAY_COMMAND = toggle(opt.DISPLAY_COMMAND);
         break;
     case kScanSpace:
+        // The rest of the file is skipped, and so is the time its bytes would take.
+        serial_end();
         ripfile.seek_end();
         opt.SKIP = YES;
         break;
