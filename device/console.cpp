@@ -23,6 +23,7 @@
 
 #include "device/cp437.h"
 #include "device/graphics.h"
+#include "device/output_file.h"
 #include "device/waits.h"
 #include "device/private/console_io.h"
 #include "device/private/overlay.h"
@@ -97,8 +98,10 @@ void write_all(const char* data, size_t size)
                 continue;
             }
             if (errno == EPIPE) {
-                // The reader has gone (`klarven x /o | head -1`): nothing more can be shown.
+                // The reader has gone (`klarven x /o | head -1`): nothing more can be shown,
+                // and an echo file being written stays as it was.
                 terminal_restore();
+                output_discard_pending();
                 _exit(141);
             }
             if (write_error == 0) {

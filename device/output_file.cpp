@@ -264,4 +264,12 @@ const char* output_pending_temp()
     return pending_temp[0] != '\0' ? pending_temp : nullptr;
 }
 
+void output_discard_pending()
+{
+    if (pending_temp[0] != '\0') {
+        ::unlink(pending_temp);
+        pending_temp[0] = '\0';
+    }
+}
+
 } // namespace klarven

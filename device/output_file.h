@@ -88,7 +88,11 @@ void output_force(bool on);
 void output_protect(const std::string& path);
 void output_reset();
 
-// The temporary file being written, or nullptr: a handler of a fatal signal removes it.
+// The temporary file being written, or nullptr.
 const char* output_pending_temp();
+// Removes the temporary file being written, if any: the program ends before the file was
+// complete (a fatal signal, a reader that went away, an exit from deep down). Safe inside a
+// signal handler.
+void output_discard_pending();
 
 } // namespace klarven

@@ -46,9 +46,7 @@ void on_signal(int sig)
 {
     terminal_restore();
     if (sig != SIGTSTP) {
-        if (const char* temp = output_pending_temp()) {
-            ::unlink(temp);
-        }
+        output_discard_pending();
     }
     struct sigaction dfl {};
     dfl.sa_handler = SIG_DFL;

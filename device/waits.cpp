@@ -5,6 +5,7 @@
 #include "device/console.h"
 #include "device/keyboard.h"
 #include "device/messages.h"
+#include "device/output_file.h"
 #include "device/presenter.h"
 #include "device/private/console_io.h"
 
@@ -143,6 +144,8 @@ void sleep_seconds(unsigned seconds)
 
 void exit_program(int code)
 {
+    // A file still being written when the program ends from deep down is not complete.
+    output_discard_pending();
     console_finish();
     // Output that could not be written is reported last, and a run that would have ended
     // well ends with 98 instead.

@@ -199,9 +199,19 @@ TEST(Outputs, StandardOutputErrors)
                      .stderr_path = "/dev/full"});
     EXPECT_EQ(r.code, 98);
 
-    r = run_program({.args = {"A.rip", "/o"}, .dir = dir.path(), .stdout_reader_gone = true});
+    // A reader that went away in the middle of a listing leaves the old echo file and no
+    // temporary file.
+    std::string long_screen;
+    for (int i = 0; i < 5000; ++i) {
+        long_screen += small_screen('E');
+    }
+    write_file(dir / "A.rip", long_screen);
+    write_file(dir / "A.txt", "an old listing\n");
+    r = run_program({.args = {"A.rip", "/of"}, .dir = dir.path(), .stdout_reader_gone = true});
     EXPECT_EQ(r.code, 141);
     EXPECT_EQ(r.err, "");
+    EXPECT_EQ(read_file(dir / "A.txt"), "an old listing\n");
+    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"A.png", "A.rip", "A.txt"}));
 }
 
 } // namespace
