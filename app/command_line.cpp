@@ -26,6 +26,8 @@ RunArguments run_args;
 
 namespace {
 
+constexpr long kMaxJobs = 256;
+
 // The whole number `value` of `option` when it lies from `low` to `high`; otherwise the option
 // is reported and ignored.
 bool number_in(const char* option, const char* value, long low, long high, long& number)
@@ -78,6 +80,13 @@ const OptionSpec kOptions[] = {
     {"/x", OptionSpec::Value::None, [](const char*) { opt.profile = Profile::Extended; }},
     {"/out", OptionSpec::Value::Takes, [](const char* value) { run_args.out_dir = value; }},
     {"/force", OptionSpec::Value::None, [](const char*) { output_force(true); }},
+    {"/j", OptionSpec::Value::Takes,
+     [](const char* value) {
+         long jobs = 0;
+         if (number_in("/j", value, 1, kMaxJobs, jobs)) {
+             run_args.jobs = static_cast<int>(jobs);
+         }
+     }},
 };
 
 const OptionSpec* find_option(const char* arg)

@@ -27,6 +27,7 @@ struct RunArguments {
     std::string name;                 // the first argument, as given
     std::vector<std::string> files;   // further arguments that name files, in the order given
     std::string out_dir;              // "/out DIR": the folder pictures are written into
+    int jobs = 0;                     // "/j N": files of a batch converted at once; 0: one per core
     void reset() { *this = RunArguments{}; }
 };
 extern RunArguments run_args;

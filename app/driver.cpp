@@ -20,6 +20,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "app/batch.h"
 #include "app/command_line.h"
 #include "app/export.h"
 #include "app/matches.h"
@@ -259,24 +260,58 @@ bool encode_png_picture(std::vector<uint8_t>& out, std::string& error)
     return encode_png(out, error, export_shape());
 }
 
+// The kinds of picture a finished file can give, one row each: the option that asks for it,
+// its extension, its output rules and what makes its bytes. A batch converts every kind the
+// options ask for in its workers.
+struct PictureExport {
+    int16_t Options::*asked;
+    const char* extension;
+    const OutputKind* kind;
+    bool (*encode)(std::vector<uint8_t>&, std::string&);
+};
+const PictureExport kPictureExports[] = {
+    {&Options::PNG_EXPORT, ".png", &kPngOutput, encode_png_picture},
+    {&Options::GIF_EXPORT, ".gif", &kGifOutput, finish_recording},
+};
+
 // The pictures the options ask for; the names written go into `written`.
 void export_pictures(const Match& match, std::vector<std::string>& written)
 {
-    std::string name;
-    if (opt.PNG_EXPORT != OFF) {
-        const bool wrote = export_picture(match, ".png", kPngOutput, encode_png_picture, name);
+    for (const PictureExport& e : kPictureExports) {
+        if (opt.*e.asked == OFF) {
+            continue;
+        }
+        std::string name;
+        const bool wrote = export_picture(match, e.extension, *e.kind, e.encode, name);
         outputs.pictures = outputs.pictures || !wrote;
         if (wrote) {
             written.push_back(name);
         }
     }
-    if (opt.GIF_EXPORT != OFF) {
-        const bool wrote = export_picture(match, ".gif", kGifOutput, finish_recording, name);
-        outputs.pictures = outputs.pictures || !wrote;
-        if (wrote) {
-            written.push_back(name);
+}
+
+// The names export_pictures() writes for `match`.
+std::vector<std::string> export_targets(const Match& match)
+{
+    std::vector<std::string> names;
+    for (const PictureExport& e : kPictureExports) {
+        if (opt.*e.asked != OFF) {
+            names.push_back(picture_name(match.dir, match.name, run_args.out_dir, e.extension));
         }
     }
+    return names;
+}
+
+// The rules of the kind of picture `name` is, by its extension.
+const OutputKind& export_kind(const std::string& name)
+{
+    for (const PictureExport& e : kPictureExports) {
+        const size_t n = std::strlen(e.extension);
+        if (name.size() >= n && name.compare(name.size() - n, n, e.extension) == 0) {
+            return *e.kind;
+        }
+    }
+    return kPngOutput;
 }
 
 // The reason an input could not be opened.
@@ -291,8 +326,9 @@ bool open_input(const Match& match)
     return match.standard_input ? ripfile.open_fd(STDIN_FILENO) : ripfile.open(match.path().c_str());
 }
 
-// One match, from opening it to its teardown: 0, or the exit code when the run must end.
-int show_match(const Match& match)
+// One match, from opening it to its teardown: 0, or the exit code when the run must end. The
+// pictures written go into `written`.
+int show_match(const Match& match, std::vector<std::string>& written)
 {
     drv.match_name = match.name;
     drv.match_dir  = match.dir;
@@ -349,7 +385,6 @@ int show_match(const Match& match)
     }
     end_of_file();
 
-    std::vector<std::string> written;
     if (exporting()) {
         export_pictures(match, written);
     }
@@ -396,6 +431,27 @@ std::vector<Match> run_matches()
         }
     }
     return matches;
+}
+
+// Every match converted by the workers of a batch, each from the program's start state.
+int convert_batch(const std::vector<Match>& matches)
+{
+    std::vector<BatchFile> files;
+    for (const Match& match : matches) {
+        files.push_back({match.path(), export_targets(match)});
+    }
+    const int workers = run_args.jobs > 0 ? run_args.jobs : default_workers();
+    const BatchResult batch = run_batch(
+        files, workers,
+        [&](size_t i, std::vector<std::string>& written) {
+            show_match(matches[i], written);
+            return !outputs.pictures;
+        },
+        [](const std::string& name) { output_note_written(name, export_kind(name)); });
+    if (batch.exit_code != 0) {
+        return batch.exit_code;
+    }
+    return batch.ok ? 0 : 98;
 }
 
 bool is_help(const char* arg)
@@ -633,8 +689,12 @@ int klarven_main(int argc, char** argv)
         keyboard_use_input(::open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC));
     }
 
+    if (exporting() && matches.size() > 1) {
+        return convert_batch(matches);
+    }
     for (const Match& match : matches) {
-        const int code = show_match(match);
+        std::vector<std::string> written;
+        const int code = show_match(match, written);
         if (code != 0) {
             return code;
         }

@@ -649,6 +649,16 @@ void console_flush()
     flush_output();
 }
 
+void console_pass_on(const std::string& bytes)
+{
+    if (con.mode == ConsoleMode::Memory || con.mode == ConsoleMode::Discard) {
+        write_text(bytes.data(), bytes.size(), kStdoutColor);
+        return;
+    }
+    flush_output();
+    write_all(bytes.data(), bytes.size());
+}
+
 void console_show_progress()
 {
     if (!con.buffer.empty() && con.mode == ConsoleMode::Terminal &&

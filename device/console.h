@@ -99,5 +99,9 @@ void console_flush();
 // Writes it when standard output is a terminal and it has waited 30 ms or more: the program
 // calls this as it goes, so a terminal shows progress while a file or pipe gets large writes.
 void console_show_progress();
+// Bytes another process made for standard output (a worker of a batch), written out as they
+// are after what is buffered; a write that fails counts as the console's own. Memory and
+// Discard take them as standard output text.
+void console_pass_on(const std::string& bytes);
 
 } // namespace klarven

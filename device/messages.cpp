@@ -13,14 +13,10 @@ namespace {
 
 bool failed = false;
 
-} // namespace
-
-void message(const std::string& text)
+void write_stderr(const std::string& bytes)
 {
-    console_flush();
-    const std::string line = "klarven: " + text + "\n";
-    const char* data = line.data();
-    size_t left      = line.size();
+    const char* data = bytes.data();
+    size_t left      = bytes.size();
     while (left > 0) {
         const ssize_t n = ::write(STDERR_FILENO, data, left);
         if (n < 0 && errno == EINTR) {
@@ -33,6 +29,20 @@ void message(const std::string& text)
         data += n;
         left -= static_cast<size_t>(n);
     }
+}
+
+} // namespace
+
+void message(const std::string& text)
+{
+    console_flush();
+    write_stderr("klarven: " + text + "\n");
+}
+
+void message_pass_on(const std::string& lines)
+{
+    console_flush();
+    write_stderr(lines);
 }
 
 std::string quote_name(std::string_view name)

@@ -14,6 +14,9 @@ void message(const std::string& text);
 // A name as a message shows it: printable, between single quotes ('CITY.png').
 std::string quote_name(std::string_view name);
 
+// Messages another process wrote (a worker of a batch), passed on as they are.
+void message_pass_on(const std::string& lines);
+
 // Whether a message could not be written (standard error full or broken).
 bool message_failed();
 

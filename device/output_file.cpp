@@ -254,6 +254,14 @@ void output_protect(const std::string& path)
     }
 }
 
+void output_note_written(const std::string& path, const OutputKind& kind)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) {
+        rules.written[id_of(st)] = kind.once_per_run;
+    }
+}
+
 void output_reset()
 {
     rules = OutputRules{};

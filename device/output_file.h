@@ -86,6 +86,9 @@ bool write_output(const std::string& path, const OutputKind& kind, const void* d
 // process: a run that writes from several processes must decide who writes which target.
 void output_force(bool on);
 void output_protect(const std::string& path);
+// `path` was written for this run by another process (a worker of a batch): the rules treat
+// it as written here.
+void output_note_written(const std::string& path, const OutputKind& kind);
 void output_reset();
 
 // The temporary file being written, or nullptr.
