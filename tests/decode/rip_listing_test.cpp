@@ -300,7 +300,7 @@ TEST_F(RipListingTest, ExtendedCommandsAreListedOnlyWithX)
 
 // A text field is the text that begins at its own position: a NUL earlier in the command (a
 // generated or damaged file) does not empty it, and the field ends at its own first NUL. The
-// command line shows the text up to the first NUL, as before.
+// command line shows the text up to the first NUL.
 TEST_F(RipListingTest, TextFieldsAfterANulStillShowTheirText)
 {
     using namespace std::string_literals;
