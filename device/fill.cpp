@@ -144,9 +144,10 @@ void fill_polygon(int npoints, const long long* xs, const long long* ys)
         return;
     }
     const ClipRect c = clip_rect();
-    // Only the rows that can be seen are scanned.
-    const long long top    = (long long)c.top - gfx.view.top;
-    const long long bottom = (long long)c.bottom - gfx.view.top;
+    // Only the rows that can be seen are scanned (viewport rows, as the points are).
+    const long long origin = to_screen(0, 0).y;
+    const long long top    = c.top - origin;
+    const long long bottom = c.bottom - origin;
     // Kept between fills, so a run of polygons allocates once.
     static std::vector<PolygonEdge> edges;
     static std::vector<PolygonEdge*> active;

@@ -530,9 +530,10 @@ void draw_text(long long x, long long y, const char* text)
             }
             continue;
         }
-        // The clip rectangle in the frame.
-        const long long l = c.left - gfx.view.left - ox, r = c.right - gfx.view.left - ox;
-        const long long t = c.top - gfx.view.top - oy, b = c.bottom - gfx.view.top - oy;
+        // The clip rectangle in the frame, whose origin is (ox, oy) of the viewport.
+        const ScreenPoint o = to_screen(ox, oy);
+        const long long l = c.left - o.x, r = c.right - o.x;
+        const long long t = c.top - o.y, b = c.bottom - o.y;
         const FrameRect clip = vertical ? FrameRect{-b, l, -t, r} : FrameRect{l, t, r, b};
         const int color      = gfx.color;
         draw_hollow(segs, radius,
