@@ -70,13 +70,6 @@ constexpr const char* kStatusFont   = "Y02000600";
 constexpr const char* kStatusStyle  = "1B00000200MO030F0003010900000F07000000";
 constexpr const char* kStatusButton = "1U3F41DY510000<>Hit [ESC] to Exit or [SPACE] for Next<>";
 
-// PNG and GIF export: graphics mode drawn on the framebuffer alone, with no key, wait or
-// status box.
-bool exporting()
-{
-    return (opt.PNG_EXPORT != OFF || opt.GIF_EXPORT != OFF) && opt.COMMAND_ONLY == OFF;
-}
-
 // The run's outputs: the echo file's name, named once from the argument as given; the first
 // failure to write it, reported at the end (the run goes on); whether any picture failed.
 struct RunOutputs {
@@ -169,7 +162,7 @@ void step_wait()
 
 void command_pass()
 {
-    const bool batch = exporting();
+    const bool batch = opt.exporting();
     if (!batch) {
         poll_key();
     }
@@ -213,7 +206,7 @@ void command_pass()
 
 void end_of_file()
 {
-    if (opt.SKIP == YES || exporting()) {
+    if (opt.SKIP == YES || opt.exporting()) {
         return;
     }
     if (opt.COMMAND_ONLY) {
@@ -336,11 +329,11 @@ int show_match(const Match& match, std::vector<std::string>& written)
     if (!open_input(match)) {
         const std::string why = open_error();
         // A batch goes on with the other files; a run that shows them ends here.
-        if (!exporting()) {
+        if (!opt.exporting()) {
             ERROR_MESSAGE();
         }
         message("cannot read " + quote_name(match.path()) + ": " + why);
-        if (exporting()) {
+        if (opt.exporting()) {
             outputs.pictures = true;
             return 0;
         }
@@ -367,9 +360,9 @@ int show_match(const Match& match, std::vector<std::string>& written)
         }
         // The line the file comes in on: a GIF's frames are taken by it, and with /b the
         // window waits for it.
-        if (exporting() && opt.GIF_EXPORT != OFF) {
+        if (opt.exporting() && opt.GIF_EXPORT != OFF) {
             begin_recording();
-        } else if (!exporting() && opt.LINE_SPEED != 0) {
+        } else if (!opt.exporting() && opt.LINE_SPEED != 0) {
             serial_begin(opt.LINE_SPEED, start_pacing());
         }
     }
@@ -380,12 +373,12 @@ int show_match(const Match& match, std::vector<std::string>& written)
     while (!ripfile.at_end()) {
         command_pass();
     }
-    if (!exporting()) {
+    if (!opt.exporting()) {
         serial_end();
     }
     end_of_file();
 
-    if (exporting()) {
+    if (opt.exporting()) {
         export_pictures(match, written);
     }
     opt.SKIP = NO;
@@ -668,7 +661,7 @@ int klarven_main(int argc, char** argv)
         }
         output_protect(match.path());
     }
-    if (exporting() && !run_args.out_dir.empty()) {
+    if (opt.exporting() && !run_args.out_dir.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(run_args.out_dir, ec);
         if (!std::filesystem::is_directory(run_args.out_dir)) {
@@ -678,18 +671,18 @@ int klarven_main(int argc, char** argv)
         }
     }
     if (!opt.COMMAND_ONLY) {
-        set_presenter(exporting()                    ? nullptr
+        set_presenter(opt.exporting()              ? nullptr
                       : window_stand_in != nullptr ? window_stand_in
                                                    : window_presenter());
     }
     // With the screen file on standard input the keys come from the terminal, or there are
     // none.
-    if (!exporting() && std::any_of(matches.begin(), matches.end(),
+    if (!opt.exporting() && std::any_of(matches.begin(), matches.end(),
                                     [](const Match& m) { return m.standard_input; })) {
         keyboard_use_input(::open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC));
     }
 
-    if (exporting() && matches.size() > 1) {
+    if (opt.exporting() && matches.size() > 1) {
         return convert_batch(matches);
     }
     for (const Match& match : matches) {

@@ -168,7 +168,7 @@ void BAIL_OUT()
     }
     closegraph();
     // A batch conversion prints one line per picture instead of a banner per file.
-    if (opt.PNG_EXPORT && !opt.COMMAND_ONLY) {
+    if (opt.exporting()) {
         return;
     }
     textcolor(7);

@@ -32,6 +32,9 @@ struct Options {
     int16_t ASPECT          = OFF;   // "/aspect": exported pictures at 4:3
     uint32_t LINE_SPEED     = 0;     // "/b n": bits per second the drawing is paced at; 0 none
     Profile profile         = Profile::Default;   // "/x": Extended
+    // PNG or GIF export: files drawn on the framebuffer alone, with no window, key, wait or
+    // status box, and a line per picture written instead of a banner per file.
+    bool exporting() const { return (PNG_EXPORT != OFF || GIF_EXPORT != OFF) && COMMAND_ONLY == OFF; }
     void reset() { *this = Options{}; }
 };
 extern Options opt;

@@ -29,6 +29,7 @@ TEST(GifOutput, FollowsThePictureRules)
     write_file(dir / "CITY.RIP", small_screen('C'));
     r = run_program({.args = {"CITY.RIP", "/gif", "/out", "pictures"}, .dir = dir.path()});
     EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "wrote pictures/CITY.gif\n");   // a line per picture, no banner
     EXPECT_NE(read_file(dir / "pictures/CITY.gif"), ours);
     r = run_program({.args = {"CITY.RIP", "/gif", "/force"}, .dir = dir.path()});
     EXPECT_EQ(r.code, 0) << r.err;
