@@ -1,0 +1,263 @@
+// The whole program, the way a user runs it: the built klarven started as a process of its
+// own on a copy of the corpus, timed from its start to its end (wall time). PNG pictures are
+// written to files, listings go through the real console into a file, and the window is opened
+// on the display in DISPLAY (tools/bench starts a virtual one), timed until the picture is
+// finished and the program waits for a key.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/corpus.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// A copy of the corpus's screen files in a folder of its own, for the whole run.
+struct Scratch {
+    fs::path dir;
+    size_t files = 0, bytes = 0;
+    std::string largest;   // the name of the largest file
+    Scratch()
+    {
+        const fs::path corpus = klarven::support::corpus_dir();
+        if (corpus.empty()) {
+            return;
+        }
+        char pattern[] = "/tmp/klarven-bench-XXXXXX";
+        dir           = mkdtemp(pattern);
+        size_t most   = 0;
+        for (const fs::path& p : klarven::support::files_in(corpus, ".rip")) {
+            fs::copy_file(p, dir / p.filename());
+            const size_t size = fs::file_size(p);
+            ++files;
+            bytes += size;
+            if (size > most) {
+                most    = size;
+                largest = p.filename().string();
+            }
+        }
+    }
+    ~Scratch()
+    {
+        std::error_code ignored;
+        fs::remove_all(dir, ignored);
+    }
+    void remove_outputs() const
+    {
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            const std::string ext = entry.path().extension().string();
+            if (ext == ".png" || ext == ".txt") {
+                fs::remove(entry.path());
+            }
+        }
+    }
+};
+
+const Scratch& scratch()
+{
+    static const Scratch s;
+    return s;
+}
+
+// Starts klarven with `args` in the scratch folder, standard input empty, standard output
+// into `out` (or discarded).
+pid_t start(const std::vector<std::string>& args, const std::string& out = "/dev/null")
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(scratch().dir.c_str()) != 0) {
+            _exit(126);
+        }
+        const int in = open("/dev/null", O_RDONLY);
+        const int o  = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(in, 0);
+        dup2(o, 1);
+        dup2(o, 2);
+        std::vector<std::string> storage{KLARVEN_BINARY};
+        storage.insert(storage.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& s : storage) {
+            argv.push_back(s.data());
+        }
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+// Runs klarven to its end: its wall time in seconds, or a negative value when it failed.
+double run(const std::vector<std::string>& args, const std::string& out = "/dev/null")
+{
+    const auto t0   = Clock::now();
+    const pid_t pid = start(args, out);
+    int status      = 0;
+    waitpid(pid, &status, 0);
+    const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
+}
+
+bool ready(benchmark::State& state)
+{
+    if (scratch().files == 0) {
+        state.SkipWithError(klarven::support::no_corpus_line().c_str());
+        return false;
+    }
+    return true;
+}
+
+// The largest memory any process of one more run of klarven with `args` held, in MB: the run
+// is made by a process of its own, which then asks for its children's largest.
+double peak_mb(const std::vector<std::string>& args)
+{
+    int fds[2];
+    if (pipe(fds) != 0) {
+        return 0;
+    }
+    const pid_t meter = fork();
+    if (meter == 0) {
+        run(args);
+        struct rusage usage {};
+        getrusage(RUSAGE_CHILDREN, &usage);
+        const long kb = usage.ru_maxrss;
+        _exit(write(fds[1], &kb, sizeof kb) == sizeof kb ? 0 : 1);
+    }
+    close(fds[1]);
+    long kb = 0;
+    if (read(fds[0], &kb, sizeof kb) != sizeof kb) {
+        kb = 0;
+    }
+    close(fds[0]);
+    waitpid(meter, nullptr, 0);
+    return double(kb) / 1024.0;
+}
+
+// `klarven '*.RIP' /png` over the corpus; the argument is /j's value, 0 for the default.
+void BM_ProgramPngCorpus(benchmark::State& state)
+{
+    if (!ready(state)) {
+        return;
+    }
+    std::vector<std::string> args{"*.RIP", "/png"};
+    if (state.range(0) > 0) {
+        args.insert(args.end(), {"/j", std::to_string(state.range(0))});
+    }
+    for (auto _ : state) {
+        scratch().remove_outputs();
+        const double seconds = run(args);
+        if (seconds < 0) {
+            state.SkipWithError("klarven failed");
+            return;
+        }
+        state.SetIterationTime(seconds);
+    }
+    state.counters["files/s"] = benchmark::Counter(double(scratch().files * state.iterations()),
+                                                   benchmark::Counter::kIsRate);
+    scratch().remove_outputs();
+    state.counters["peak_MB"] = peak_mb(args);
+}
+BENCHMARK(BM_ProgramPngCorpus)->Arg(0)->Arg(1)->Arg(8)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// One process per file, as `find -exec` calls a converter: a small file.
+void BM_ProgramPngOneSmallFile(benchmark::State& state)
+{
+    if (!ready(state)) {
+        return;
+    }
+    for (auto _ : state) {
+        const double seconds = run({"CITY.RIP", "/png"});
+        if (seconds < 0) {
+            state.SkipWithError("klarven failed");
+            return;
+        }
+        state.SetIterationTime(seconds);
+    }
+}
+BENCHMARK(BM_ProgramPngOneSmallFile)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// `klarven '*.RIP' /o > file` and `/of`: the listing through the real console into a file.
+void BM_ProgramListingToFile(benchmark::State& state)
+{
+    if (!ready(state)) {
+        return;
+    }
+    const char* option = state.range(0) == 0 ? "/o" : "/of";
+    const std::string out = (scratch().dir / "listing.out").string();
+    for (auto _ : state) {
+        const double seconds = run({"*.RIP", option}, out);
+        if (seconds < 0) {
+            state.SkipWithError("klarven failed");
+            return;
+        }
+        state.SetIterationTime(seconds);
+    }
+    state.SetLabel(option);
+    state.SetBytesProcessed(int64_t(scratch().bytes * state.iterations()));
+}
+BENCHMARK(BM_ProgramListingToFile)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The program's time on the processor so far, in nanoseconds.
+uint64_t cpu_ns(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
+    uint64_t ns = 0;
+    in >> ns;
+    return ns;
+}
+
+// The largest corpus file in a window, from the start of the program until its picture is
+// finished: the moment the program last ran before sleeping 150 ms in its wait for a key.
+void BM_ProgramWindowLaunch(benchmark::State& state)
+{
+    if (!ready(state)) {
+        return;
+    }
+    if (std::getenv("DISPLAY") == nullptr) {
+        state.SkipWithError("no display: tools/bench runs this under a virtual one (Xvfb)");
+        return;
+    }
+    for (auto _ : state) {
+        const auto t0   = Clock::now();
+        const pid_t pid = start({scratch().largest});
+        uint64_t last   = 0;
+        auto ran        = t0;
+        for (;;) {
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+            const uint64_t now_ns = cpu_ns(pid);
+            const auto now        = Clock::now();
+            if (now_ns != last) {
+                last = now_ns;
+                ran  = now;
+            } else if (now - ran > std::chrono::milliseconds(150)) {
+                break;
+            }
+            if (now - t0 > std::chrono::seconds(10) || waitpid(pid, nullptr, WNOHANG) == pid) {
+                state.SkipWithError("the window did not open and wait");
+                kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+                return;
+            }
+        }
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+        state.SetIterationTime(std::chrono::duration<double>(ran - t0).count());
+    }
+    state.SetLabel(scratch().largest);
+}
+BENCHMARK(BM_ProgramWindowLaunch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+} // namespace
