@@ -1,6 +1,7 @@
 // Whole-corpus export as a user runs it: the program's own run over a scratch copy of the
-// corpus, pictures written to files. GIF export at the default line speed, and PNG export at
-// larger scales and at 4:3. Throughput in files per second, on one core.
+// corpus, pictures written to files, with one worker (/j 1), so the figures are those of one
+// core. GIF export at the default line speed, and PNG export at larger scales and at 4:3.
+// Throughput in files per second.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -63,7 +64,7 @@ void run_export(benchmark::State& state, std::vector<std::string> options, const
         state.SkipWithError(klarven::support::no_corpus_line().c_str());
         return;
     }
-    std::vector<std::string> args{"klarven", corpus.pattern()};
+    std::vector<std::string> args{"klarven", corpus.pattern(), "/j", "1"};
     args.insert(args.end(), options.begin(), options.end());
     std::vector<char*> argv;
     for (std::string& a : args) {
