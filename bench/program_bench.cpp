@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -60,7 +61,7 @@ struct Scratch {
     {
         for (const auto& entry : fs::directory_iterator(dir)) {
             const std::string ext = entry.path().extension().string();
-            if (ext == ".png" || ext == ".txt") {
+            if (ext == ".png" || ext == ".gif" || ext == ".txt") {
                 fs::remove(entry.path());
             }
         }
@@ -146,16 +147,26 @@ double peak_mb(const std::vector<std::string>& args)
     return double(kb) / 1024.0;
 }
 
-// `klarven '*.RIP' /png` over the corpus; the argument is /j's value, 0 for the default.
-void BM_ProgramPngCorpus(benchmark::State& state)
+// The bytes of the files with `extension` in the scratch folder.
+double output_bytes(const char* extension)
+{
+    uintmax_t total = 0;
+    for (const auto& entry : fs::directory_iterator(scratch().dir)) {
+        if (entry.path().extension() == extension) {
+            total += entry.file_size();
+        }
+    }
+    return double(total);
+}
+
+// `klarven '*.RIP' OPTIONS` over the corpus: files/s, and the peak memory of one more run.
+void corpus_run(benchmark::State& state, const std::vector<std::string>& options)
 {
     if (!ready(state)) {
         return;
     }
-    std::vector<std::string> args{"*.RIP", "/png"};
-    if (state.range(0) > 0) {
-        args.insert(args.end(), {"/j", std::to_string(state.range(0))});
-    }
+    std::vector<std::string> args{"*.RIP"};
+    args.insert(args.end(), options.begin(), options.end());
     for (auto _ : state) {
         scratch().remove_outputs();
         const double seconds = run(args);
@@ -167,10 +178,49 @@ void BM_ProgramPngCorpus(benchmark::State& state)
     }
     state.counters["files/s"] = benchmark::Counter(double(scratch().files * state.iterations()),
                                                    benchmark::Counter::kIsRate);
+    for (const char* extension : {".png", ".gif"}) {
+        if (const double bytes = output_bytes(extension); bytes > 0) {
+            state.counters[std::string(extension + 1) + "_KB_per_file"] =
+                bytes / 1024.0 / double(scratch().files);
+        }
+    }
     scratch().remove_outputs();
     state.counters["peak_MB"] = peak_mb(args);
 }
+
+// `klarven '*.RIP' /png` over the corpus; the argument is /j's value, 0 for the default.
+void BM_ProgramPngCorpus(benchmark::State& state)
+{
+    std::vector<std::string> options{"/png"};
+    if (state.range(0) > 0) {
+        options.insert(options.end(), {"/j", std::to_string(state.range(0))});
+    }
+    corpus_run(state, options);
+}
 BENCHMARK(BM_ProgramPngCorpus)->Arg(0)->Arg(1)->Arg(8)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The corpus's drawing as GIFs at the default line speed, a worker per core and one worker;
+// GIFs at 4:3 and PNGs at larger scales and at 4:3, one worker.
+void BM_ProgramExportCorpus(benchmark::State& state, std::vector<std::string> options)
+{
+    corpus_run(state, options);
+}
+BENCHMARK_CAPTURE(BM_ProgramExportCorpus, gif, std::vector<std::string>{"/gif"})
+    ->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ProgramExportCorpus, gif_j1, std::vector<std::string>{"/gif", "/j", "1"})
+    ->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ProgramExportCorpus, gif_aspect_j1,
+                  std::vector<std::string>{"/gif", "/aspect", "/j", "1"})
+    ->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ProgramExportCorpus, png_scale2_j1,
+                  std::vector<std::string>{"/png", "/scale", "2", "/j", "1"})
+    ->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ProgramExportCorpus, png_scale4_j1,
+                  std::vector<std::string>{"/png", "/scale", "4", "/j", "1"})
+    ->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ProgramExportCorpus, png_aspect_j1,
+                  std::vector<std::string>{"/png", "/aspect", "/j", "1"})
+    ->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // One process per file, as `find -exec` calls a converter: a small file.
 void BM_ProgramPngOneSmallFile(benchmark::State& state)
