@@ -3,7 +3,7 @@
 // stored unchanged. It is written as every output file is (device/output_file.h): through a
 // temporary file that replaces the old echo file only when it is complete. A failing write
 // never stops the listing; close() tells of it. The EchoFile owns its file, which a copy
-// would share, so it has none.
+// would share: it can be moved, never copied.
 #pragma once
 
 #include <string>

@@ -20,6 +20,7 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 
 #include "device/gif_writer.h"
 
@@ -51,6 +52,16 @@ public:
     OutputFile() = default;
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
+    // A moved file keeps its temporary file and target; the one moved from holds nothing.
+    OutputFile(OutputFile&& other) noexcept { take(other); }
+    OutputFile& operator=(OutputFile&& other) noexcept
+    {
+        if (this != &other) {
+            discard();
+            take(other);
+        }
+        return *this;
+    }
     ~OutputFile() { discard(); }
 
     // Checks `path` for `kind` and creates the temporary file. False, with the reason in
@@ -68,6 +79,15 @@ public:
 
 private:
     void flush_buffer();
+    void take(OutputFile& other) noexcept
+    {
+        fd_ = std::exchange(other.fd_, -1);
+        errno_ = std::exchange(other.errno_, 0);
+        once_per_run_ = other.once_per_run_;
+        target_ = std::move(other.target_);
+        temp_ = std::move(other.temp_);
+        buffer_ = std::move(other.buffer_);
+    }
 
     int fd_ = -1;
     int errno_ = 0;

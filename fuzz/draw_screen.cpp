@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 
 #include "tests/support/screen_runs.h"
 
@@ -12,9 +13,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     harness::quiet_console();
     // Icons named by the input are looked up in an empty directory of our own.
+    // It stays empty, so it can go again when the fuzzer ends.
     static char dir[] = "/tmp/klarven-fuzz-draw-XXXXXX";
     if (mkdtemp(dir) != nullptr) {
         set_icon_directory(dir);
+        std::atexit([] { ::rmdir(dir); });
     }
     return 0;
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,37 @@
 
 namespace klarven::test {
 
+// Removes a scratch directory, whatever its permissions were left at.
+inline void remove_scratch(const std::filesystem::path& path)
+{
+    std::error_code ignored;
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ignored);
+    std::filesystem::remove_all(path, ignored);
+}
+
+// The scratch directories still in use, each with the process that made it. A death test's
+// child runs the test again and ends through exit() without unwinding, so its directory is
+// removed at exit instead; a process forked from the maker (a batch worker) leaves it alone.
+struct LiveScratch {
+    std::filesystem::path path;
+    pid_t owner;
+    bool operator==(const LiveScratch&) const = default;
+};
+inline std::vector<LiveScratch>& live_scratch_dirs()
+{
+    static std::vector<LiveScratch> dirs;
+    static const bool registered = std::atexit([] {
+        for (const LiveScratch& dir : live_scratch_dirs()) {
+            if (dir.owner == ::getpid()) {
+                remove_scratch(dir.path);
+            }
+        }
+    }) == 0;
+    (void)registered;
+    return dirs;
+}
+
 // A fresh directory that is the current directory while the object lives.
 class ScratchDir {
 public:
@@ -25,14 +57,15 @@ public:
         path_          = mkdtemp(pattern);
         old_           = std::filesystem::current_path();
         std::filesystem::current_path(path_);
+        live_scratch_dirs().push_back({path_, ::getpid()});
     }
     ~ScratchDir()
     {
         std::filesystem::current_path(old_);
-        std::error_code ignored;
-        std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add, ignored);
-        std::filesystem::remove_all(path_, ignored);
+        remove_scratch(path_);
+        auto& dirs = live_scratch_dirs();
+        dirs.erase(std::remove(dirs.begin(), dirs.end(), LiveScratch{path_, ::getpid()}),
+                   dirs.end());
     }
     const std::filesystem::path& path() const { return path_; }
 

@@ -5,6 +5,8 @@
 #include <type_traits>
 #include <vector>
 
+#include <unistd.h>
+
 #include "decode/listing.h"
 #include "tests/test_fixture.h"
 
@@ -534,6 +536,7 @@ TEST_F(RipListingTest, EscAtTheButtonStylePauseTearsDownAndEndsTheRunWithCode27)
 TEST(EchoFile, MemoryHoldsExactlyTheBytesWritten)
 {
     static_assert(!std::is_copy_constructible_v<EchoFile>);
+    static_assert(std::is_nothrow_move_constructible_v<EchoFile>);
     EchoFile memory;
     memory.open_memory();
     memory.write("\n");
@@ -541,6 +544,35 @@ TEST(EchoFile, MemoryHoldsExactlyTheBytesWritten)
     memory.printf("%s", std::string(600, 'x').c_str());   // longer than printf's small buffer
     EXPECT_EQ(memory.memory().size(), 602u);
     EXPECT_EQ(memory.memory().substr(2), std::string(600, 'x'));
+}
+
+// Moving an echo file hands over the file being written: the new owner finishes it, and the
+// one moved from neither writes nor removes anything when it goes.
+TEST(EchoFile, MoveHandsOverTheFileBeingWritten)
+{
+    char dir[] = "/tmp/klarven-echo-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string path = std::string(dir) + "/moved.txt";
+    EchoFile second;
+    {
+        EchoFile first;
+        std::string error;
+        ASSERT_TRUE(first.open(path.c_str(), error)) << error;
+        first.write("one\n");
+        second = std::move(first);
+        EXPECT_FALSE(first.is_open());
+    }
+    ASSERT_TRUE(second.is_open());
+    second.write("two\n");
+    EXPECT_TRUE(second.close());
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(in, nullptr);
+    char bytes[32] = {};
+    const size_t n = std::fread(bytes, 1, sizeof bytes, in);
+    std::fclose(in);
+    EXPECT_EQ(std::string(bytes, n), "one\r\ntwo\r\n");
+    std::remove(path.c_str());
+    ::rmdir(dir);
 }
 
 TEST(Megacolor, NamesTheSixteenColoursAndNothingElse)
