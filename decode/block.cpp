@@ -6,9 +6,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "decode/listing.h"
 #include "device/console.h"
@@ -81,47 +78,6 @@ private:
     size_t size_ = 0;
 };
 
-// The cursor moves of a console text, built up piece by piece (see ConsoleTextShape).
-constexpr size_t kConsoleColumns = 80;
-
-void add_glyphs(ConsoleTextShape& shape, size_t n) { (shape.lines == 0 ? shape.first : shape.last) += n; }
-
-// `piece` follows the text of `shape`.
-void add_shape(ConsoleTextShape& shape, const ConsoleTextShape& piece)
-{
-    add_glyphs(shape, piece.first);
-    if (piece.lines > 0) {
-        if (shape.lines > 0) {
-            shape.wraps += shape.last / kConsoleColumns;   // the line just ended lies between two
-        }
-        shape.lines += piece.lines;
-        shape.wraps += piece.wraps;
-        shape.last = piece.last;
-    }
-}
-
-// The shape of the `n` bytes at `text`; false when they hold a control byte (BS, LF, CR) that
-// is not part of a "\n\r" line end.
-bool shape_of(const char* text, size_t n, ConsoleTextShape& shape)
-{
-    shape = {};
-    size_t from = 0;
-    for (size_t i = 0; i < n; ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte != '\b' && byte != '\n' && byte != '\r') {
-            continue;
-        }
-        if (byte != '\n' || i + 1 == n || text[i + 1] != '\r') {
-            return false;
-        }
-        add_shape(shape, {i - from, 1, 0, 0});
-        from = i + 2;
-        ++i;
-    }
-    add_glyphs(shape, n - from);
-    return true;
-}
-
 // The block being listed. In most blocks the console and the echo file get the same bytes:
 // then only the console text is gathered and both are written from it. The first piece that
 // goes to one side alone (or a console write inside the block) splits the two: the echo copy
@@ -132,38 +88,14 @@ struct Gathered {
     Text echo;                      // the echo copy, once split
     bool echo_on = false;
     bool shared  = true;            // the console text is also the whole echo copy so far
-    // The cursor moves of the console text, so that the console need not scan it; `regular`
-    // is false once a piece holds a control byte outside a "\n\r", and the console scans.
-    ConsoleTextShape shape;
-    bool regular = true;
 };
 Gathered block;
 
 // `n` more console bytes in `color`.
 void add_run(int color, size_t n) { block.runs.add(color, n); }
 
-void note_glyphs(size_t n) { add_glyphs(block.shape, n); }
-void note_shape(const ConsoleTextShape& piece) { add_shape(block.shape, piece); }
-
-// The cursor moves of `n` more console bytes at `text`.
-void note_text(const char* text, size_t n)
-{
-    ConsoleTextShape piece;
-    if (!block.regular) {
-        return;
-    }
-    if (n == 2 && text[0] == '\n' && text[1] == '\r') {
-        note_shape({0, 1, 0, 0});
-    } else if (shape_of(text, n, piece)) {
-        note_shape(piece);
-    } else {
-        block.regular = false;
-    }
-}
-
 void add_console(int color, const char* text, size_t n)
 {
-    note_text(text, n);
     block.console.append(text, n);
     add_run(color, n);
 }
@@ -208,19 +140,13 @@ void split()
 
 void write_console()
 {
-    if (block.regular) {
-        console_write_runs(block.console.data(), block.runs.data(), block.runs.size(), block.shape);
-    } else {
-        console_write_runs(block.console.data(), block.runs.data(), block.runs.size());
-    }
+    console_write_runs(block.console.data(), block.runs.data(), block.runs.size());
 }
 
 void clear_console()
 {
     block.console.clear();
     block.runs.clear();
-    block.shape   = {};
-    block.regular = true;
 }
 
 } // namespace
@@ -278,61 +204,20 @@ void copy_padded(char* to, const char* from, size_t n)
     }
 }
 
-// A text built once, kept with kPad bytes after it for copy_padded, and its cursor moves.
+// A text built once, kept with kPad bytes after it for copy_padded.
 struct Padded {
     std::string bytes;
     size_t size = 0;
-    ConsoleTextShape shape;
-    bool regular = true;
-    explicit Padded(std::string text)
-        : bytes(text + std::string(kPad, '\0')), size(text.size()),
-          regular(shape_of(text.data(), text.size(), shape))
-    {
-    }
+    explicit Padded(std::string text) : bytes(text + std::string(kPad, '\0')), size(text.size()) {}
     const char* data() const { return bytes.data(); }
 };
-
-void note_padded(const Padded& text)
-{
-    if (text.regular) {
-        note_shape(text.shape);
-    } else {
-        block.regular = false;
-    }
-}
 
 // `text` into both copies in `color`.
 void add_both_padded(int color, const Padded& text)
 {
-    note_padded(text);
     char* to = block.console.room(text.size + kPad);
     copy_padded(to, text.data(), text.size);
     add_both_written(color, text.size);
-}
-
-// Whether the `n` bytes at `text` hold a byte the console takes as a control (BS, LF, CR);
-// the bytes up to the next multiple of sixteen must be readable.
-bool has_control(const char* text, size_t n)
-{
-#if defined(__SSE2__)
-    for (size_t k = 0; k < n; k += kPad) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + k));
-        const __m128i lf = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'));
-        const __m128i cr = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'));
-        const __m128i bs = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\b'));
-        auto mask = static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(lf, cr), bs)));
-        if (n - k < kPad) {
-            mask &= (1u << (n - k)) - 1;
-        }
-        if (mask != 0) {
-            return true;
-        }
-    }
-    return false;
-#else
-    ConsoleTextShape shape;
-    return !shape_of(text, n, shape) || shape.lines != 0;
-#endif
 }
 
 // The command text is in a buffer of whole sixteen-byte blocks, so it can be copied the same way.
@@ -347,7 +232,6 @@ struct CommandTexts {
     Padded heading{""};    // "Symbol : ", the symbol, "\n\r" and "Command: "
     size_t symbol_size;    // the symbol and its "\n\r"
     std::vector<Padded> labels;
-    bool plain_labels = true;   // no label holds a control byte
     size_t longest_label = 0;
 };
 
@@ -359,7 +243,6 @@ CommandTexts build_texts(const RipCommandInfo& info)
     t.symbol_size = symbol_line.size();
     for (const RipParam& p : info.params) {
         t.labels.emplace_back(std::string(p.name) + ":");
-        t.plain_labels = t.plain_labels && t.labels.back().regular && t.labels.back().shape.lines == 0;
         t.longest_label = std::max(t.longest_label, t.labels.back().size);
     }
     return t;
@@ -409,8 +292,6 @@ void begin()
     block.echo.clear();
     block.echo_on = opt.OUT_TO_FILE != OFF && listing.outfile.is_open();
     block.shared  = true;
-    block.shape   = {};
-    block.regular = true;
 }
 
 void show()
@@ -462,8 +343,6 @@ void number(int value, std::string_view after)
 {
     char* start = block.console.room(12 + after.size());
     char* end   = put_decimal(start, value);
-    note_glyphs(static_cast<size_t>(end - start));
-    note_text(after.data(), after.size());
     std::memcpy(end, after.data(), after.size());
     add_both_written(kValue, static_cast<size_t>(end - start) + after.size());
 }
@@ -514,13 +393,6 @@ void fields(const RipCommandInfo& info, int first, int end, std::string_view las
         }
         block.runs.push(kValue, static_cast<size_t>(at - digits));
     }
-    const size_t written = static_cast<size_t>(at - start);
-    if (texts->plain_labels) {
-        note_glyphs(written - last_after.size());
-        note_text(last_after.data(), last_after.size());
-    } else {
-        block.regular = false;   // the console finds the label's control bytes itself
-    }
     commit_both(static_cast<size_t>(at - start));
 }
 
@@ -538,18 +410,11 @@ void heading_lines(const RipCommandInfo& info)
     } else {
         // The prebuilt text in one copy, then its three colours.
         const Padded& heading = texts->heading;
-        note_padded(heading);
         copy_padded(block.console.room(heading.size + kPad), heading.data(), heading.size);
         add_both_written(kLabel, kSymbolLabel.size());
         add_both_written(kName, texts->symbol_size);
         add_both_written(kLabel, kCommandLabel.size());
     }
-    if (has_control(cmd.command, length)) {
-        note_text(cmd.command, length);
-    } else {
-        note_glyphs(length);
-    }
-    note_shape({0, 1, 0, 0});   // the "\n\r" after it
     char* at = block.console.room(length + 2 + kPad);
     copy_padded(at, cmd.command, length);
     std::memcpy(at + length, "\n\r", 2);

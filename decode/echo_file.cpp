@@ -1,14 +1,10 @@
 #include "decode/echo_file.h"
 
-#include <bit>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace klarven {
 
@@ -80,29 +76,10 @@ void EchoFile::write(const char* bytes, size_t n)
 namespace {
 
 // Copies `n` bytes from `from` to `to` with every LF stored as CR LF; the end of the copy.
-// `to` has room for 2n + 16 bytes.
+// `to` has room for 2n bytes.
 char* translate(char* to, const char* from, size_t n)
 {
     const char* end = from + n;
-#if defined(__SSE2__)
-    // Sixteen bytes are copied at a time; at an LF the copy goes on from just after it.
-    const __m128i lf = _mm_set1_epi8('\n');
-    while (end - from >= 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), bytes);
-        const auto lfs = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf)));
-        if (lfs == 0) {
-            from += 16;
-            to += 16;
-            continue;
-        }
-        const int before = std::countr_zero(lfs);
-        to += before;
-        *to++ = '\r';
-        *to++ = '\n';
-        from += before + 1;
-    }
-#endif
     while (from < end) {
         const char* at = static_cast<const char*>(std::memchr(from, '\n', end - from));
         if (at == nullptr) {
@@ -132,7 +109,7 @@ void EchoFile::put(const char* bytes, size_t n)
     // steps of some kilobytes, not by doubling, as lengthening writes zeros (the string's
     // storage still grows geometrically). A real file gathers the translated bytes in the
     // staging buffer (its storage kept) and writes them in one piece.
-    const size_t room = 2 * n + 16;
+    const size_t room = 2 * n;
     if (in_memory_) {
         if (memory_.size() < used_ + room) {
             memory_.resize(used_ + room + kMemorySlack);

@@ -251,18 +251,6 @@ void line_feed()
     }
 }
 
-// `count` line feeds at once.
-void line_feeds(size_t count)
-{
-    const size_t room = con.row < con.rows ? static_cast<size_t>(con.rows - con.row) : 0;
-    if (count <= room) {
-        con.row += static_cast<int>(count);
-    } else {
-        con.row = con.row < con.rows ? con.rows : con.row;
-        con.out_row -= static_cast<int>(count - room);
-    }
-}
-
 const char* printable_run_end(const char* from, const char* to);
 
 // Code page 437 bytes from `text` as UTF-8: printable ASCII is itself and goes out in runs.
@@ -752,32 +740,6 @@ void console_write_runs(const char* text, const ConsoleRun* runs, size_t count)
         textcolor(runs[i].color);
         write_text(text, runs[i].size, con.fg);
         text += runs[i].size;
-    }
-}
-
-void console_write_runs(const char* text, const ConsoleRun* runs, size_t count,
-                        const ConsoleTextShape& shape)
-{
-    if (graphics_open() || (con.mode != ConsoleMode::Memory && con.mode != ConsoleMode::Discard)) {
-        console_write_runs(text, runs, count);
-        return;
-    }
-    if (con.mode == ConsoleMode::Memory) {
-        for (size_t i = 0; i < count; ++i) {
-            record(text, runs[i].size, runs[i].color & 0x8F);
-            text += runs[i].size;
-        }
-    }
-    if (count > 0) {
-        textcolor(runs[count - 1].color);
-    }
-    // The same moves the scan would make: the first line from the cursor, then each line end
-    // (a row down, back to column 1) with the rows of the long lines between, then the last.
-    advance_columns(shape.first);
-    if (shape.lines > 0) {
-        line_feeds(shape.lines + shape.wraps);
-        con.col = 1;
-        advance_columns(shape.last);
     }
 }
 

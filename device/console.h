@@ -45,20 +45,6 @@ struct ConsoleRun {
 // Writes `text` as `count` runs, each as textcolor(run.color) and console_write of its bytes
 // would; the last run's colour stays set. One call for a whole block of coloured text.
 void console_write_runs(const char* text, const ConsoleRun* runs, size_t count);
-// What a text does to the cursor, for a writer that knows its text holds only glyphs and
-// "\n\r" line ends: the glyphs before the first line end (all of them when there is none),
-// the count of line ends, the extra rows that lines of 80 glyphs or more between two line ends
-// take (the sum of their length / 80), and the glyphs after the last line end.
-struct ConsoleTextShape {
-    size_t first = 0;
-    size_t lines = 0;
-    size_t wraps = 0;
-    size_t last  = 0;
-};
-// As console_write_runs; when nothing is drawn or written (Memory, Discard), the cursor is
-// moved by `shape` instead of by a scan of the text. `shape` must describe `text` exactly.
-void console_write_runs(const char* text, const ConsoleRun* runs, size_t count,
-                        const ConsoleTextShape& shape);
 // Names and other outside text made printable (device/printable.h): valid UTF-8 without control
 // bytes, written as it is rather than read as code page 437, one column per character. The
 // first writes in the console's text colour, the second as standard output text.

@@ -23,7 +23,6 @@
 // themselves.
 #include "stream/reader.h"
 
-#include <algorithm>
 #include <array>
 #include <cstring>
 #include <initializer_list>
@@ -38,91 +37,13 @@ namespace {
 
 constexpr int kEsc = 0x1B;
 
-// The buffer is handled in 16-byte blocks. Plain vector stores and loads are used instead of
-// memset: the compiler turns a memset of this size into a string instruction whose start-up
-// cost is larger than the whole clear. The empty asm keeps the loops from being folded back
-// into a memset.
-typedef long long Block __attribute__((vector_size(16)));
-constexpr size_t kBlock = sizeof(Block);
-static_assert(sizeof cmd.command % kBlock == 0);
-
-// Characters stored by the last read. That read left every byte from here on zero, so unless
-// something has written into the buffer since, only the blocks before it need clearing.
-size_t stored_last = sizeof cmd.command;
-
-void zero_blocks(size_t from, size_t to)
-{
-    const Block zero = {};
-    for (size_t i = from; i < to; i += kBlock) {
-        std::memcpy(cmd.command + i, &zero, kBlock);
-        __asm__("" : : : "memory");
-    }
-}
-
-// True when the bytes [from, to) of the buffer are all zero; `from` and `to` are multiples of
-// the block size. Built for wide vectors too where the machine has them, since this check runs
-// once per command.
-typedef long long Wide __attribute__((vector_size(32)));
-
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-__attribute__((target_clones("avx2", "default")))
-#endif
-bool blocks_zero(size_t from, size_t to)
-{
-    // Four wide words per step in four accumulators: the loop's own count, add and branch are
-    // paid once per 128 bytes, and the ORs of one step do not wait on each other.
-    constexpr size_t kWide = sizeof(Wide);
-    Wide acc[4] = {};
-    size_t i = from;
-    for (; i + 4 * kWide <= to; i += 4 * kWide) {
-        for (int k = 0; k < 4; ++k) {
-            Wide w;
-            std::memcpy(&w, cmd.command + i + k * kWide, sizeof w);
-            acc[k] |= w;
-        }
-    }
-    for (; i + kWide <= to; i += kWide) {
-        Wide w;
-        std::memcpy(&w, cmd.command + i, sizeof w);
-        acc[0] |= w;
-    }
-    Block tail = {};
-    if (i < to) {   // at most one block is left: `from` and `to` are multiples of it
-        std::memcpy(&tail, cmd.command + i, kBlock);
-    }
-    Wide all = (acc[0] | acc[1]) | (acc[2] | acc[3]);
-    return (all[0] | all[1] | all[2] | all[3] | tail[0] | tail[1]) == 0;
-}
-
-// Clears the buffer up to `extent`, the part the command set can fill (its longest command and
-// the NUL after it, in whole blocks); nothing writes past it, so the rest stays zero.
-// Renderers and the driver may have written anywhere in that part since the last read, so the
-// part past the last command's characters is checked rather than trusted; a check costs about
-// half a clear, and the common case is that it is still zero.
-template <size_t extent>
-void clear_up_to()
-{
-    const size_t head = std::min((stored_last + kBlock - 1) / kBlock * kBlock, extent);
-    zero_blocks(0, head);
-    if (!blocks_zero(head, extent)) {
-        zero_blocks(head, extent);
-    }
-    stored_last = 0;
-    cmd.index   = 0;
-}
-
-constexpr size_t extent_of(int command_max)
-{
-    return (static_cast<size_t>(command_max) + 1 + kBlock - 1) / kBlock * kBlock;
-}
-
+// Clears the part of the buffer the command set uses: the whole of it for the extended set,
+// the longest command and the NUL after it otherwise. Renderers and the driver may have
+// written anywhere in it since the last read.
 void clear_command()
 {
-    if (rip_extended_set()) {
-        clear_up_to<extent_of(kLongCommandMax)>();
-    } else {
-        clear_up_to<extent_of(kCommandMax)>();
-    }
+    std::memset(cmd.command, 0, rip_extended_set() ? sizeof cmd.command : size_t(kCommandSize));
+    cmd.index = 0;
 }
 
 // Bytes that end a run of plain characters in a reader's loop.
@@ -224,8 +145,7 @@ struct Reader {
     int16_t finish(int16_t result)
     {
         ripfile.seek(pos);
-        cmd.index   = static_cast<int16_t>(n);
-        stored_last = static_cast<size_t>(n);
+        cmd.index = static_cast<int16_t>(n);
         return result;
     }
 
@@ -444,7 +364,6 @@ int16_t get_command()
         cmd.COMMAND_TYPE = kTypeText;
         cmd.command[0] = static_cast<char>(c);
         cmd.index      = 1;
-        stored_last    = 1;
         return 1;
     case kEsc:
         cmd.COMMAND_TYPE = read_ans() != 0 ? kTypeAnsi : kTypeText;
