@@ -49,6 +49,14 @@ void BM_CorpusDraw(benchmark::State& state)
 }
 BENCHMARK(BM_CorpusDraw)->Unit(benchmark::kMillisecond);
 
+// Pictures per second, and the PNG bytes of an average one, for `files` pictures an iteration.
+void count_pictures(benchmark::State& state, size_t files, size_t png_bytes)
+{
+    const auto pictures = static_cast<double>(state.iterations() * files);
+    state.SetItemsProcessed(static_cast<int64_t>(pictures));
+    state.counters["png_bytes_per_file"] = pictures > 0 ? static_cast<double>(png_bytes) / pictures : 0;
+}
+
 void BM_CorpusPngExport(benchmark::State& state)
 {
     const std::vector<Bytes> files = support::corpus_bytes();
@@ -73,10 +81,7 @@ void BM_CorpusPngExport(benchmark::State& state)
             png_bytes += png.size();
         }
     }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * files.size()));
-    state.counters["png_bytes_per_file"] =
-        state.iterations() ? static_cast<double>(png_bytes) / (state.iterations() * files.size())
-                           : 0;
+    count_pictures(state, files.size(), png_bytes);
 }
 BENCHMARK(BM_CorpusPngExport)->Unit(benchmark::kMillisecond);
 
@@ -152,10 +157,7 @@ void BM_EncodeCorpusFrames(benchmark::State& state)
             png_bytes += png.size();
         }
     }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * frames.size()));
-    state.counters["png_bytes_per_file"] =
-        state.iterations() ? static_cast<double>(png_bytes) / (state.iterations() * frames.size())
-                           : 0;
+    count_pictures(state, frames.size(), png_bytes);
 }
 BENCHMARK(BM_EncodeCorpusFrames)->Unit(benchmark::kMillisecond);
 
