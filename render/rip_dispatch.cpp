@@ -203,13 +203,14 @@ constexpr HandlerTable kDefaultHandlers = with({}, {
 
 // The extended profile: the commands only its set knows, and the known commands that the
 // classic terminal of the 1.54 edition drew its own way (viewports clip, equal angles draw
-// nothing, buttons, icons that stay off the clipboard when asked).
+// nothing, buttons, icons that stay off the clipboard when asked, curves of counted steps).
 constexpr HandlerTable kExtendedHandlers = with(kDefaultHandlers, {
     {RipId::RIP_ARC, arc_unless_empty},
     {RipId::RIP_OVAL, oval_unless_empty},
     {RipId::RIP_VIEWPORT,
      [](I i) { setviewport(arg(i, 0), arg(i, 1), arg(i, 2), arg(i, 3), 1); }},
     {RipId::RIP_LOAD_ICON, [](I) { extended_load_icon(); }},
+    {RipId::RIP_BEZIER, [](I) { extended_bezier(); }},
     {RipId::RIP_BUTTON, [](I) { extended_button(); }},
     {RipId::RIP_POLYLINE, polyline},
     {RipId::RIP_OVAL_ARC, oval_unless_empty},

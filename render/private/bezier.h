@@ -10,8 +10,14 @@ struct CurvePoint {
     int x, y;
 };
 
+// How the curve parameter runs from 0 to 1 in `count` steps: growing by a single-precision
+// step while it is at most 1 (the default profile), or counted, t = k / count for k = 0 to
+// count - 1 (the extended profile's classic terminal).
+enum class CurveSteps : uint8_t { Accumulated, Counted };
+
 // The points RIP_BEZIER_CURVE draws lines to after its moveto(x[0], y[0]), in order, the final
 // line to the fourth control point included. `x` and `y` hold the four control points.
-std::vector<CurvePoint> bezier_points(const int x[4], const int y[4], int count);
+std::vector<CurvePoint> bezier_points(const int x[4], const int y[4], int count,
+                                      CurveSteps steps = CurveSteps::Accumulated);
 
 } // namespace klarven

@@ -13,5 +13,6 @@ void end_region_text();     // RIP_END_TEXT
 void copy_region();         // RIP_COPY_REGION
 void extended_button();     // RIP_BUTTON as the classic terminal drew it
 void extended_load_icon();  // RIP_LOAD_ICON, which puts the icon on the clipboard only when asked
+void extended_bezier();     // RIP_BEZIER, its steps counted
 
 } // namespace klarven

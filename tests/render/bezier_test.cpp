@@ -1,5 +1,6 @@
-// Bezier curves: the single-precision stepping gives exactly these point lists; the curve is
-// drawn as lines from P1 through them.
+// Bezier curves: the single-precision stepping gives exactly these point lists, the counted
+// stepping of the extended profile exactly `count` points before P4; the curve is drawn as
+// lines from P1 through them.
 #include <string>
 #include <vector>
 
@@ -64,6 +65,27 @@ TEST(BezierPoints, PointCountFollowsSinglePrecisionStepping)
     EXPECT_LE(bezier_points(x, y, 1295).size(), 1297u);
 }
 
+// Counted steps: the points at t = k / count for k below count, then P4, also for the counts
+// whose accumulated stepping stops a step short of 1.0, lands on it or passes just below it.
+TEST(BezierPoints, CountedStepsGiveCountPointsBeforeP4)
+{
+    const int x[4] = {0, 0, 100, 100}, y[4] = {0, 100, 100, 0};
+    EXPECT_EQ(as_pairs(bezier_points(x, y, 3, CurveSteps::Counted)),
+              (Points{{0, 0}, {25, 66}, {74, 66}, {100, 0}}));
+    // Each t exact, where the accumulated t of 10 steps has drifted below 0.7 and 0.9.
+    EXPECT_EQ(as_pairs(bezier_points(x, y, 10, CurveSteps::Counted)),
+              (Points{{0, 0}, {2, 27}, {10, 48}, {21, 63}, {35, 72}, {50, 75}, {64, 72},
+                      {78, 63}, {89, 47}, {97, 27}, {100, 0}}));
+    for (const int count : {1, 2, 9, 12, 19, 23, 48, 1295}) {
+        SCOPED_TRACE(count);
+        const Points points = as_pairs(bezier_points(x, y, count, CurveSteps::Counted));
+        EXPECT_EQ(points.size(), size_t(count) + 1);
+        EXPECT_EQ(points.front(), std::make_pair(0, 0));
+        EXPECT_EQ(points.back(), std::make_pair(100, 0));
+    }
+    EXPECT_EQ(as_pairs(bezier_points(x, y, 0, CurveSteps::Counted)), (Points{{100, 0}}));
+}
+
 class BezierDrawTest : public GraphicsTest {};
 
 // The command's fields reach the curve: the lines pass through the computed points and the
@@ -82,6 +104,27 @@ TEST_F(BezierDrawTest, CommandDrawsThroughItsPoints)
     }
     EXPECT_EQ(getx(), 100);
     EXPECT_EQ(gety(), 0);
+}
+
+// A thick curve of 48 steps whose last points come close to P4 from above: with the accumulated
+// steps the point just short of t = 1 lies a pixel above P4 and its thick line widens one
+// column to the right; with the counted steps of /x that point is never reached.
+TEST_F(BezierDrawTest, ExtendedProfileCountsTheSteps)
+{
+    // Thickness 3; P1 (17, 39), P2 (1, 38), P3 (17, 28), P4 (17, 29), 48 steps.
+    const std::string screen = "|=00000003|Z0H130112" "0H0S0H0T" "1C";
+    struct Case {
+        Profile profile;
+        int right_of_p4;   // the pixel right of P4 and the one above it
+    };
+    for (const Case& c : {Case{Profile::Default, 15}, Case{Profile::Extended, 0}}) {
+        SCOPED_TRACE(c.profile == Profile::Extended ? "with /x" : "without /x");
+        draw_screen(screen, c.profile);
+        EXPECT_EQ(pixel(17, 29), 15);
+        EXPECT_EQ(pixel(18, 29), c.right_of_p4);
+        EXPECT_EQ(pixel(18, 28), c.right_of_p4);
+        closegraph();
+    }
 }
 
 } // namespace
