@@ -10,12 +10,12 @@ set(klarven_font_inputs
     ${KLARVEN_PSF_DIR}/Uni2-VGA14.psf.gz
     ${KLARVEN_HERSHEY_DIR}/rowmant.jhf      # triplex
     ${KLARVEN_HERSHEY_DIR}/futural.jhf      # small, simplex, european
-    ${KLARVEN_HERSHEY_DIR}/rowmans.jhf      # sans-serif
+    ${KLARVEN_HERSHEY_DIR}/rowmans.jhf      # sans-serif of the fitted layout
     ${KLARVEN_HERSHEY_DIR}/gothiceng.jhf    # gothic
     ${KLARVEN_HERSHEY_DIR}/cursive.jhf      # script
     ${KLARVEN_HERSHEY_DIR}/timesib.jhf      # triplex script
     ${KLARVEN_HERSHEY_DIR}/timesr.jhf       # complex
-    ${KLARVEN_HERSHEY_DIR}/futuram.jhf)     # bold, drawn hollow
+    ${KLARVEN_HERSHEY_DIR}/futuram.jhf)     # sans-serif of the design layout; bold, drawn hollow
 foreach(input ${klarven_font_inputs})
     if(NOT EXISTS ${input})
         message(FATAL_ERROR "Font source ${input} is missing: run tools/install-deps")

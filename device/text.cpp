@@ -122,37 +122,44 @@ constexpr FittedRows kFittedSans    = {10.9, 0.47, (29.4 - 10.9) / 21};
 // design metrics, a face point becomes a whole design point (dx, dy) and lands at trunc(dx x
 // scale) along, trunc(dy x scale) above the baseline, so a capital is trunc(capital x scale)
 // rows high; a glyph's ink starts at the pen, and it advances by its ink's width, a share of
-// the face's side bearings and a spacing of its own, truncated on its own.
+// each of the face's side bearings and a spacing of its own, truncated on its own. Either way
+// textwidth is the sum of the advances in design units, scaled once.
 struct StrokeFont {
     const StrokeFontData* face;
     int cap_line, descender;   // design units above and below the baseline
     int capital;               // the height of a capital
-    int bearing_halves;        // halves of the face's side bearings kept between glyphs
+    int left_halves;           // halves of the face's left side bearing kept between glyphs
+    int right_halves;          // ... and of its right side bearing
     int spacing;               // face units added between one glyph's ink and the next
     int space;                 // face units a space advances; 0 for the face's own width
     int width_permille;        // widths against an upright copy of the face at that height
     const FittedRows* fitted;  // for the fitted layout; null when there is none
     bool hollow;               // drawn as the outline of its strokes thickened
+    const StrokeFontData* design_face = nullptr;   // the face of the design layout, when
+                                                   // it is another
 };
 
-// The faces come closest to the classic ones: triplex, sans-serif, gothic, triplex script and
-// complex are the very shapes of the classic glyphs, and the spacings were measured glyph by
-// glyph on screenshots of real art. The classic small font is wider than the Hershey face for
-// its height, by as much as its fitted advance says. No face is hollow like the classic bold:
-// it is made by thickening a double-stroke face and keeping the outline, so that a fill started
-// inside a letter stays there.
+// The faces come closest to the classic ones: triplex, gothic, triplex script and complex are
+// the very shapes of the classic glyphs, and so is the double-stroke face the design layout
+// draws sans-serif with; the spacings were measured glyph by glyph on screenshots of real art.
+// The fitted layout keeps the single-stroke sans-serif face its rows were fitted to. The
+// classic small font is wider than the Hershey face for its height, by as much as its fitted
+// advance says. No face is hollow like the classic bold: it is made by thickening a
+// double-stroke face and keeping the outline, so that a fill started inside a letter stays
+// there.
 constexpr StrokeFont kStrokeFonts[kLastFont + 1] = {
     {},
-    {&kFaceRowmant, 24, 7, 21, 1, 0, 0, 1000, &kFittedTriplex, false},     // 1 triplex
-    {&kFaceFutural, 7, 2, 6, 2, -2, 0, 1210, &kFittedSmall, false},        // 2 small
-    {&kFaceRowmans, 25, 7, 21, 2, -1, 0, 1000, &kFittedSans, false},       // 3 sans-serif
-    {&kFaceGothiceng, 25, 7, 21, 2, -2, 0, 1000, &kFittedSans, false},     // 4 gothic
-    {&kFaceCursive, 25, 12, 21, 0, 2, 0, 1000, nullptr, false},            // 5 script
-    {&kFaceFutural, 28, 7, 21, 0, 2, 0, 1000, nullptr, false},             // 6 simplex
-    {&kFaceTimesib, 24, 7, 21, 0, 2, 0, 1000, nullptr, false},             // 7 triplex script
-    {&kFaceTimesr, 28, 7, 21, 0, 5, 18, 1000, nullptr, false},             // 8 complex
-    {&kFaceFutural, 45, 10, 42, 0, 2, 0, 1000, nullptr, false},            // 9 european
-    {&kFaceFuturam, 53, 7, 40, 0, 2, 0, 1000, nullptr, true},              // 10 bold
+    {&kFaceRowmant, 24, 7, 21, 0, 2, 0, 0, 1000, &kFittedTriplex, false},     // 1 triplex
+    {&kFaceFutural, 7, 2, 6, 2, 2, -2, 0, 1210, &kFittedSmall, false},        // 2 small
+    {&kFaceRowmans, 25, 7, 21, 1, 0, 3, 0, 1000, &kFittedSans, false,         // 3 sans-serif
+     &kFaceFuturam},
+    {&kFaceGothiceng, 25, 7, 21, 0, 2, 0, 0, 1000, &kFittedSans, false},      // 4 gothic
+    {&kFaceCursive, 25, 12, 21, 0, 0, 2, 0, 1000, nullptr, false},            // 5 script
+    {&kFaceFutural, 28, 7, 21, 0, 0, 2, 0, 1000, nullptr, false},             // 6 simplex
+    {&kFaceTimesib, 24, 7, 21, 0, 0, 2, 0, 1000, nullptr, false},             // 7 triplex script
+    {&kFaceTimesr, 28, 7, 21, 0, 0, 5, 18, 1000, nullptr, false},             // 8 complex
+    {&kFaceFutural, 45, 10, 42, 0, 0, 2, 0, 1000, nullptr, false},            // 9 european
+    {&kFaceFuturam, 53, 7, 40, 0, 0, 2, 0, 1000, nullptr, true},              // 10 bold
 };
 
 // The fonts of this graphics session, a bit per font number: those settextstyle accepts (0 to 4
@@ -170,6 +177,9 @@ StrokeFont stroke_font(int font)
     StrokeFont f = kStrokeFonts[font];
     if ((g_fonts.design >> font) & 1) {
         f.fitted = nullptr;
+        if (f.design_face != nullptr) {
+            f.face = f.design_face;
+        }
     }
     return f;
 }
@@ -219,16 +229,19 @@ long long design_advance(const StrokeFont& f, uint8_t ch)
     if (f.fitted != nullptr || g->count == 0) {
         return design_width(f, f.fitted == nullptr && f.space != 0 ? f.space : g->right - g->left);
     }
-    const int ink      = g->ink_right - g->ink_left;
-    const int bearings = g->right - g->left - ink;
-    return design_width(f, ink + bearings * f.bearing_halves / 2.0 + f.spacing);
+    const int ink   = g->ink_right - g->ink_left;
+    const int left  = g->ink_left - g->left;
+    const int right = g->right - g->ink_right;
+    return design_width(f, ink + (left * f.left_halves + right * f.right_halves) / 2.0 + f.spacing);
 }
 
-// The pen along a line of text, in pixels from its start.
+// The pen along a line of text, in pixels from its start; and the width of the text so far,
+// its advances in design units scaled once.
 class Pen {
 public:
     Pen(const StrokeFont& f, Fraction sx) : f_(f), sx_(sx) {}
-    long long at() const { return f_.fitted != nullptr ? scaled(units_, sx_) : pixels_; }
+    long long at() const { return f_.fitted != nullptr ? width() : pixels_; }
+    long long width() const { return scaled(units_, sx_); }
     void advance(uint8_t ch)
     {
         const long long w = design_advance(f_, ch);
@@ -253,7 +266,7 @@ long long stroke_text_width(const StrokeFont& f, const char* text, Scale s)
     for (const char* p = text; *p != '\0'; ++p) {
         pen.advance(uint8_t(*p));
     }
-    return pen.at();
+    return pen.width();
 }
 
 // Where a face point lands: pixels along the text from the glyph's pen position, and across

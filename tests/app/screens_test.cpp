@@ -39,7 +39,7 @@ TEST_F(Screens, GraphicsStartUpSetsTheTextWindow)
 TEST_F(Screens, GraphicsStartUpInstallsTheProfilesFonts)
 {
     // The extended profile adds fonts 5 to 10 and lays every stroked font out on its design
-    // metrics, where each advance is truncated on its own.
+    // metrics: a triplex A 19 units wide, where the fitted advance makes it 17.
     for (Profile profile : {Profile::Default, Profile::Extended}) {
         const bool extended = profile == Profile::Extended;
         opt.profile         = profile;
@@ -47,8 +47,8 @@ TEST_F(Screens, GraphicsStartUpInstallsTheProfilesFonts)
         GET_GRAPHIC();
         settextstyle(7, 0, 1);
         EXPECT_EQ(graphresult(), extended ? grOk : grInvalidFontNum);
-        settextstyle(1, 0, 2);
-        EXPECT_EQ(textwidth("AAAAA") == 5 * textwidth("A"), extended);
+        settextstyle(1, 0, 4);
+        EXPECT_EQ(textwidth("A"), extended ? 19 : 17);
         BAIL_OUT();
     }
 }

@@ -115,43 +115,48 @@ TEST_F(StrokedFonts, CapitalAndDescenderRows)
     }
 }
 
-TEST_F(StrokedFonts, AdvancesAreTruncatedPerCharacter)
+// The design layout places each glyph at the advances truncated one by one, while textwidth
+// scales their sum once, as the classic device measured a label to centre it.
+TEST_F(StrokedFonts, AdvancesTruncatedPerCharacterWidthScaledOnce)
 {
-    // KLARVEN's own fit carries the fractions of the advances along a line...
+    // KLARVEN's own fit carries the fractions of the advances along a line.
     settextstyle(1, 0, 2);
     EXPECT_GT(textwidth("AAAAA"), 5 * textwidth("A"));
-    // ...the design layout truncates each one, in every font.
     register_design_fonts();
-    for (int font = 1; font <= kLastFont; ++font) {
-        for (int size : {1, 2, 3, 5, 6, 8}) {
-            settextstyle(font, 0, size);
-            EXPECT_EQ(textwidth("AAAAA"), 5 * textwidth("A")) << font << " " << size;
-            EXPECT_EQ(textwidth("Ab c"), textwidth("A") + textwidth("b") + textwidth(" ") +
-                                             textwidth("c"))
-                << font << " " << size;
-        }
-    }
-    // Widths at scale 1 that the classic device gives these glyphs, where the face's ink and
-    // the font's spacing come to the same.
+    // A triplex I is 10 units wide: 6 pixels at size 2 (2/3), five of them trunc(50 x 2/3).
+    settextstyle(1, 0, 2);
+    EXPECT_EQ(textwidth("I"), 6);
+    EXPECT_EQ(textwidth("IIIII"), 33);
+    outtextxy(50, 100, "IIIII");
+    const int first = box_of(15).left;
+    setcolor(4);
+    outtextxy(50, 100, "IIII");
+    EXPECT_EQ(box_of(15).left - first, 4 * 6);
+    setcolor(15);
+    // Widths at scale 1 that the classic device gives these glyphs: the face's ink and, by
+    // font, a share of its side bearings and a spacing (triplex and gothic to the face's right
+    // side, sans-serif half its left bearing and 3 more).
     const struct {
         int font;
         const char* glyph;
         int width;
-    } widths[] = {{1, "A", 19}, {1, "e", 16}, {2, "A", 6}, {3, "o", 18}, {4, "o", 16},
-                  {4, "h", 16}, {5, "A", 20}, {7, "A", 20}, {8, "A", 23}};
+    } widths[] = {{1, "A", 19}, {1, "e", 16}, {1, "d", 18}, {2, "A", 6},  {3, "o", 18},
+                  {3, "e", 17}, {4, "o", 16}, {4, "h", 16}, {4, "a", 14}, {5, "A", 20},
+                  {7, "A", 20}, {8, "A", 23}};
     for (const auto& w : widths) {
         settextstyle(w.font, 0, 4);
         EXPECT_EQ(textwidth(w.glyph), w.width) << w.font << " " << w.glyph;
     }
     // The next character's ink starts where the previous one's advance ends.
+    cleardevice();
     settextstyle(7, 0, 4);
     outtextxy(50, 100, "I");
-    const int first = box_of(15).left;
+    const int one = box_of(15).left;
     cleardevice();
     outtextxy(50, 100, "II");
     setcolor(4);
     outtextxy(50, 100, "I");
-    EXPECT_EQ(box_of(15).left - first, textwidth("I"));
+    EXPECT_EQ(box_of(15).left - one, textwidth("I"));
 }
 
 // The bold face is hollow: a fill started inside a letter stays inside it, horizontal or

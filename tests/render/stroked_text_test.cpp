@@ -58,17 +58,38 @@ TEST_F(StrokedText, FontStyleSelectsTheProfilesFonts)
     }
 }
 
-// RIP_TEXT goes on where the text before it ended: with every advance truncated on its own, a
-// line written in pieces is the line written at once.
-TEST_F(StrokedText, TextInPiecesIsTheWholeLine)
+// Sans-serif under /x is the classic double-stroke face: the stem of an I two columns wide at
+// size 4, where KLARVEN's own single-stroke face draws one.
+TEST_F(StrokedText, SansSerifStemsByProfile)
 {
-    for (const std::string style : {"01000200", "04000300", "07000100", "08000500", "0A000200"}) {
-        draw_screen("|Y" + style + "|m0A2S|TPieces of|T one|T line.", Profile::Extended);
-        const Framebuffer pieces = framebuffer();
+    for (const Profile profile : {Profile::Default, Profile::Extended}) {
+        draw_screen("|Y03000400|@2S2SI", profile);
+        int columns = 0;
+        for (int x = 90; x < 130; ++x) {
+            columns += pixel(x, 120) != 0;
+        }
+        EXPECT_EQ(columns, profile == Profile::Extended ? 2 : 1);
         closegraph();
-        draw_screen("|Y" + style + "|m0A2S|TPieces of one line.", Profile::Extended);
-        EXPECT_EQ(std::memcmp(pieces.pixels, framebuffer().pixels, sizeof pieces.pixels), 0)
-            << style;
+    }
+}
+
+// RIP_TEXT goes on where the text before it ended, its reference point moved by textwidth:
+// five one-letter pieces of triplex at size 2 take 5 x 12 pixels, one five-letter text
+// trunc(5 x 19 x 2/3) = 63; the letters stand where their own advances put them.
+TEST_F(StrokedText, TextGoesOnByItsWidth)
+{
+    const struct {
+        const char* text;
+        int x;   // the position after it
+    } cases[] = {{"|TA|TA|TA|TA|TA", 70}, {"|TAAAAA", 73}};
+    for (const auto& c : cases) {
+        draw_screen(std::string("|Y01000200|m0A2S") + c.text, Profile::Extended);
+        EXPECT_EQ(getx(), c.x) << c.text;
+        const Framebuffer drawn = framebuffer();
+        closegraph();
+        draw_screen("|Y01000200|@0A2SAAAAA", Profile::Extended);
+        EXPECT_EQ(std::memcmp(drawn.pixels, framebuffer().pixels, sizeof drawn.pixels), 0)
+            << c.text;
         closegraph();
     }
 }
