@@ -107,6 +107,9 @@ void setviewport(int left, int top, int right, int bottom, int clip);   // moves
 void getviewsettings(viewporttype* view);
 int textheight(const char* text);
 int textwidth(const char* text);
+// The rows a capital of the current text style takes: for a stroked font those above its
+// baseline row, trunc(capital height x scale); for the bitmap font 7 of the cell's 8.
+int capital_height();
 int getmaxx();
 int getmaxy();
 

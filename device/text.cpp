@@ -592,6 +592,16 @@ int textheight(const char* /*text*/)
     return height_of();
 }
 
+int capital_height()
+{
+    if (gfx.font == 0) {
+        // The bitmap capitals fill the top seven of the cell's eight rows.
+        return bitmap_cell_height() * 7 / 8;
+    }
+    const StrokeFont f = stroke_font(gfx.font);
+    return int(scaled(f.capital, current_scale().y));
+}
+
 int textwidth(const char* text)
 {
     if (text == nullptr) {

@@ -5,8 +5,8 @@
 // The extended profile draws buttons as the classic terminal of the 1.54 edition did: only
 // clipboard, icon and plain buttons; an icon or the clipboard stamped in place of the surface
 // and setting the button's size; surfaces without their right and bottom edges; a bevel band
-// just outside the surface; a chisel inset that grows with the button's height; a label placed
-// from the font's cap line, in any of five places, with its hot key marked.
+// just outside the surface; a chisel inset that grows with the button's height; a label in any
+// of five places, centred by its capitals and by its whole width, with its hot key marked.
 #include <cctype>
 #include <cstring>
 #include <string>
@@ -214,7 +214,7 @@ constexpr int kTopText  = 2;
 
 // Per font 0 to 10: the cap line T of the font's design (its height above the baseline, in
 // the units that `textheight` scales; 8 pixels a size step for the bitmap font), and P, the
-// space above a label's glyphs at scale 1.
+// space above a label's glyphs at scale 1; they place a label above or right of its button.
 constexpr int kCapLine[11]  = {8, 24, 7, 25, 25, 25, 28, 24, 28, 45, 53};
 constexpr int kLabelPad[11] = {0, 10, 3, 11, 11, 16, 14, 9, 13, 12, 19};
 
@@ -244,10 +244,16 @@ ChiselInset chisel_inset(int height)
     return {0, 1, 1};
 }
 
-// Halves rounded upwards.
+// Halves rounded upwards, and downwards.
 int half_up(int value) { return value >= 0 ? (value + 1) / 2 : -((-value) / 2); }
+int floor_half(int value) { return value >= 0 ? value / 2 : -((-value + 1) / 2); }
 
 bool descends(char c) { return c == 'g' || c == 'j' || c == 'p' || c == 'q' || c == 'y'; }
+
+// Per font 0 to 10: rows below its capitals that a centred label of the font counts when it is
+// centred. Triplex labels stand a row higher than those of the other faces, at every size
+// measured.
+constexpr int kLabelRowsBelow[11] = {0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
 // Metrics of the label in the device's current text style.
 struct LabelMetrics {
@@ -256,6 +262,11 @@ struct LabelMetrics {
     int cap;      // the cap line's height, or the full height for a label that descends
                   // when the style asks for that
     int pad;      // the space above the glyphs
+    // The rows a centred label is centred by, from `block_top` rows below its reference point:
+    // its capitals, or the whole text height for a label that descends when the style asks
+    // for that.
+    int block_top, block;
+    bool stroked;
 };
 
 LabelMetrics label_metrics(const char* label, bool descender_centre)
@@ -266,21 +277,28 @@ LabelMetrics label_metrics(const char* label, bool descender_centre)
     LabelMetrics m{};
     m.width = textwidth(label);
     m.height = textheight(label);
+    m.stroked = font != 0;
+    const int capital = capital_height();
     if (font == 0) {
         const int size = text.charsize >= 1 ? text.charsize : 1;
         m.cap = kCapLine[0] * size;
         m.pad = 0;
+        m.block_top = 0;
     } else {
         const Scale s = kSizeScale[text.charsize >= 0 && text.charsize <= 10 ? text.charsize : 0];
         m.cap = kCapLine[font] * s.num / s.den;
         m.pad = (2 * kLabelPad[font] * s.num + s.den) / (2 * s.den);
+        m.block_top = m.height - capital;
     }
+    m.block = capital + kLabelRowsBelow[font];
     bool has_descender = false;
     for (const char* c = label; *c != '\0'; ++c) {
         has_descender = has_descender || descends(*c);
     }
     if (descender_centre && has_descender) {
         m.cap = m.height;
+        m.block_top = 0;
+        m.block = m.height;
     }
     return m;
 }
@@ -364,10 +382,15 @@ void chisel(const Box& b, const ButtonStyle& st)
 bool label_place(const Box& b, const ButtonStyle& st, const LabelMetrics& m, bool image,
                  int& x, int& y)
 {
-    const int cx = b.x0 + (b.x1 - b.x0) / 2;
-    const int cy = b.y0 + (b.y1 - b.y0) / 2 + 1 + (image ? 1 : 0);
+    // An image's surface counts from the row below its top.
+    const int top = b.y0 + (image ? 1 : 0);
+    const int h   = b.y1 - b.y0;
+    const int cx  = b.x0 + (b.x1 - b.x0) / 2;
+    const int cy  = top + half_up(h);
     const int centred_x = cx - half_up(m.width);
-    const int centred_y = cy - half_up(m.cap) - m.pad;
+    // The label's block centred on the surface's rows, a half row left over going below the
+    // block of a stroked font and above a bitmap one.
+    const int centred_y = top + floor_half(h - m.block + (m.stroked ? 1 : 0)) - m.block_top;
     switch (st.but_orient) {
     case 0:   // above
         x = centred_x;

@@ -292,31 +292,55 @@ TEST_F(ExtendedTest, ButtonGeometry)
     }
 }
 
-// Labels under /x, with the bitmap font at size 1 (cap line 8, no top space): centred on the
-// button's middle, right of it, the shadow one pixel right and below, the hot key underlined;
-// the device is left at left/top justification.
+// Labels under /x: centred by their capitals on the button's surface, right of it, the
+// shadow one pixel right and below, the hot key underlined; the device is left at left/top
+// justification. The bitmap font's seven capital rows on a surface of 20 (10 to 29) start 6
+// rows down, 7 on one of 21. The stroked cases are labels of real screens where their
+// screenshots show them: centred by the width of the whole label, triplex a row higher than
+// the other faces.
 TEST_F(ExtendedTest, ButtonLabels)
 {
     struct Case {
         const char* name;
+        std::string font;         // the RIP_FONT_STYLE fields
         std::string style;
+        int x0, y0, x1, y1;       // the button
         std::string label;
         int hotkey;
         int x, y;                 // the label's left/top corner
         int underline_x;          // -1: none
     };
+    const std::string bitmap = "00000100";
     const Case cases[] = {
-        {"centred", style(256, 0, 2), "OK", 0, 30 - 8, 21 - 4, -1},
-        {"centred with shadow", style(256 | 32, 0, 2), "OK", 0, 22, 17, -1},
-        {"right of a bevelled button", style(256 | 512, 2, 3), "OK", 0, 50 + 2 + 7, 17, -1},
-        {"below", style(256, 0, 4), "OK", 0, 22, 30 - 2, -1},
-        {"right-justified inside", style(256, 0, 2, 16), "OK", 0, 50 - 16 - 7, 17, -1},
-        {"hot key underlined", style(256 | 1024 | 2048, 0, 2), "OK", 'k', 22, 17, 30},
-        {"hot key needs a mouse button", style(256 | 2048, 0, 2), "OK", 'K', 22, 17, -1},
+        {"centred", bitmap, style(256, 0, 2), 10, 10, 50, 30, "OK", 0, 30 - 8, 16, -1},
+        {"centred on an odd height", bitmap, style(256, 0, 2), 10, 10, 50, 31, "OK", 0, 22, 17,
+         -1},
+        {"centred with shadow", bitmap, style(256 | 32, 0, 2), 10, 10, 50, 30, "OK", 0, 22, 16,
+         -1},
+        {"right of a bevelled button", bitmap, style(256 | 512, 2, 3), 10, 10, 50, 30, "OK", 0,
+         50 + 2 + 7, 16, -1},
+        {"below", bitmap, style(256, 0, 4), 10, 10, 50, 30, "OK", 0, 22, 30 - 2, -1},
+        {"right-justified inside", bitmap, style(256, 0, 2, 16), 10, 10, 50, 30, "OK", 0,
+         50 - 16 - 7, 16, -1},
+        {"hot key underlined", bitmap, style(256 | 1024 | 2048, 0, 2), 10, 10, 50, 30, "OK", 'k',
+         22, 16, 30},
+        {"hot key needs a mouse button", bitmap, style(256 | 2048, 0, 2), 10, 10, 50, 30, "OK",
+         'K', 22, 16, -1},
+        {"bitmap, 24 rows", bitmap, style(256, 4, 2), 275, 312, 335, 336, "Reply", 0, 285, 320,
+         -1},
+        {"triplex script, size 1", "07000100", style(256, 3, 2), 50, 8, 230, 40, "Main Menu", 0,
+         81, 12, -1},
+        {"triplex script, size 2", "07000200", style(256, 3, 2), 10, 248, 200, 280,
+         "Quit to Main", 0, 34, 251, -1},
+        {"triplex, size 1", "01000100", style(256, 3, 2), 186, 233, 451, 273, "CONTINUE", 0, 273,
+         240, -1},
+        {"triplex, size 3, right of the button", "01000300", style(256 | 512, 3, 3), 40, 88, 70,
+         112, "C", 0, 80, 85, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        draw_screen("|Y00000100" + c.style + button(10, 10, 50, 30, "<>" + c.label + "<>", c.hotkey),
+        const std::string font = "|Y" + c.font;
+        draw_screen(font + c.style + button(c.x0, c.y0, c.x1, c.y1, "<>" + c.label + "<>", c.hotkey),
                     Profile::Extended);
         std::vector<uint8_t> drawn(&framebuffer().pixels[0][0],
                                    &framebuffer().pixels[0][0] + kScreenWidth * kScreenHeight);
@@ -328,7 +352,7 @@ TEST_F(ExtendedTest, ButtonLabels)
         // The same label drawn over the same button directly.
         setfillstyle(1, 0);
         bar(0, 0, 639, 349);
-        draw_screen(c.style + button(10, 10, 50, 30, "<><>"), Profile::Extended);
+        draw_screen(font + c.style + button(c.x0, c.y0, c.x1, c.y1, "<><>"), Profile::Extended);
         settextjustify(0, 2);
         if (c.style == style(256 | 32, 0, 2)) {
             setcolor(1);
