@@ -28,6 +28,7 @@
 #include "device/private/console_io.h"
 #include "device/private/overlay.h"
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <charconv>
@@ -51,12 +52,43 @@ constexpr int kGraphicsRows = 25;       // 8 x 14 cells over a 640 x 350 picture
 constexpr int kStdoutColor = -1;        // colour mark of stdout_printf bytes
 constexpr int kNoAttr = -2;             // no terminal attribute sent yet
 constexpr int kDefaultForeground = 7;
-constexpr size_t kFlushSize = 16384;
+// The buffer is written out once it holds this much: small writes on a terminal, which shows
+// them as they come, and large ones into a file or a pipe, where fewer writes cost the system
+// less.
+constexpr size_t kTerminalFlushSize = 16 * 1024;
+constexpr size_t kStreamFlushSize   = 256 * 1024;
 constexpr uint64_t kProgressMs = 30;    // the longest a terminal waits for text already written
 
 // PC colour index to ANSI foreground code; backgrounds are these minus 30 plus 40.
 constexpr int kAnsiForeground[16] = {30, 34, 32, 36, 31, 35, 33, 37,
                                      90, 94, 92, 96, 91, 95, 93, 97};
+
+// Bytes waiting to be written. The storage grows as needed and is kept; room() hands out space
+// at the end, which commit() then counts.
+class OutputBuffer {
+public:
+    bool empty() const { return used_ == 0; }
+    size_t size() const { return used_; }
+    const char* data() const { return bytes_.data(); }
+    void clear() { used_ = 0; }
+    char* room(size_t n)
+    {
+        if (used_ + n > bytes_.size()) {
+            bytes_.resize(std::max(2 * bytes_.size(), used_ + n));
+        }
+        return bytes_.data() + used_;
+    }
+    void commit(const char* end) { used_ = static_cast<size_t>(end - bytes_.data()); }
+    void append(const char* text, size_t n)
+    {
+        std::memcpy(room(n), text, n);
+        used_ += n;
+    }
+
+private:
+    std::string bytes_;
+    size_t used_ = 0;
+};
 
 struct ConsoleState {
     ConsoleMode mode = ConsoleMode::Memory;
@@ -70,7 +102,7 @@ struct ConsoleState {
     int out_row = 1;
     int out_attr = kNoAttr;       // terminal attribute last sent
     const char* newline = "\n";   // "\r\n" when the terminal does not add the CR itself
-    std::string buffer;
+    OutputBuffer buffer;
     uint64_t flushed_at = 0;      // when the buffer was last written out, in ms
     std::string* sink = nullptr;  // tests: Terminal and Plain bytes go here
 };
@@ -119,22 +151,30 @@ void flush_output()
     if (con.buffer.empty()) {
         return;
     }
+    if (con.sink != nullptr) {
+        con.sink->append(con.buffer.data(), con.buffer.size());
+        con.buffer.clear();
+        return;
+    }
     std::fflush(stdout);   // anything written through stdio by others comes first
     write_all(con.buffer.data(), con.buffer.size());
     con.buffer.clear();
     con.flushed_at = monotonic_ms();
 }
 
-void out(const char* text, size_t size)
+// Writes the buffer out when it is full enough; a test's sink gets every byte at once.
+void settle_output()
 {
-    if (con.sink != nullptr) {
-        con.sink->append(text, size);
-        return;
-    }
-    con.buffer.append(text, size);
-    if (con.buffer.size() >= kFlushSize) {
+    const size_t limit = con.mode == ConsoleMode::Terminal ? kTerminalFlushSize : kStreamFlushSize;
+    if (con.sink != nullptr || con.buffer.size() >= limit) {
         flush_output();
     }
+}
+
+void out(const char* text, size_t size)
+{
+    con.buffer.append(text, size);
+    settle_output();
 }
 
 void out(const char* text)
@@ -149,23 +189,21 @@ void out_number(int value)
     out(digits, static_cast<size_t>(end - digits));
 }
 
-void out_utf8(uint8_t byte)
+// The code page 437 byte `byte` as its UTF-8 character at `to`; the end of it.
+char* put_utf8(char* to, uint8_t byte)
 {
-    unsigned cp = kCp437[byte];
-    char u[3];
+    const unsigned cp = kCp437[byte];
     if (cp < 0x80) {
-        u[0] = static_cast<char>(cp);
-        out(u, 1);
+        *to++ = static_cast<char>(cp);
     } else if (cp < 0x800) {
-        u[0] = static_cast<char>(0xC0 | (cp >> 6));
-        u[1] = static_cast<char>(0x80 | (cp & 0x3F));
-        out(u, 2);
+        *to++ = static_cast<char>(0xC0 | (cp >> 6));
+        *to++ = static_cast<char>(0x80 | (cp & 0x3F));
     } else {
-        u[0] = static_cast<char>(0xE0 | (cp >> 12));
-        u[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        u[2] = static_cast<char>(0x80 | (cp & 0x3F));
-        out(u, 3);
+        *to++ = static_cast<char>(0xE0 | (cp >> 12));
+        *to++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        *to++ = static_cast<char>(0x80 | (cp & 0x3F));
     }
+    return to;
 }
 
 // ---- bringing the real output to the model's cursor ----
@@ -195,22 +233,45 @@ void terminal_sync(int row, int col)
     }
 }
 
-void plain_sync(int row, int col)
+// `count` copies of `byte` at `to`, most often one or none; the end of them.
+char* put_repeated(char* to, char byte, size_t count)
 {
+    if (count == 1) {
+        *to = byte;
+    } else if (count > 1) {
+        std::memset(to, byte, count);
+    }
+    return to + count;
+}
+
+// Brings the real output to `row`, `col` with newlines and spaces, and makes room for `extra`
+// more bytes after them: the place where they go, to be committed by the caller.
+char* plain_sync(int row, int col, size_t extra)
+{
+    if (row == con.out_row && col == con.out_col) {
+        return con.buffer.room(extra);
+    }
+    size_t newlines = 0;
     if (row > con.out_row) {
-        for (; con.out_row < row; ++con.out_row) {
-            out("\n");
-        }
+        newlines    = static_cast<size_t>(row - con.out_row);
         con.out_col = 1;
     } else if (row < con.out_row || col < con.out_col) {
         // Text cannot be taken back in a stream: an earlier place starts a new line.
-        out("\n");
-        con.out_row = row;
+        newlines    = 1;
         con.out_col = 1;
     }
-    for (; con.out_col < col; ++con.out_col) {
-        out(" ");
-    }
+    const size_t spaces = static_cast<size_t>(col - con.out_col);
+    char* to = con.buffer.room(newlines + spaces + extra);
+    to = put_repeated(to, '\n', newlines);
+    to = put_repeated(to, ' ', spaces);
+    con.out_row = row;
+    con.out_col = col;
+    return to;
+}
+
+void plain_sync(int row, int col)
+{
+    con.buffer.commit(plain_sync(row, col, 0));
 }
 
 // The attribute of a cell: text colour and background, or kStdoutColor.
@@ -251,23 +312,7 @@ void line_feed()
     }
 }
 
-const char* printable_run_end(const char* from, const char* to);
-
-// Code page 437 bytes from `text` as UTF-8: printable ASCII is itself and goes out in runs.
-void out_glyphs(const char* text, size_t size)
-{
-    const char* end = text + size;
-    while (text < end) {
-        const char* run = text;
-        text            = printable_run_end(text, end);
-        if (text > run) {
-            out(run, static_cast<size_t>(text - run));
-        }
-        if (text < end) {
-            out_utf8(static_cast<uint8_t>(*text++));
-        }
-    }
-}
+void out_glyphs(const char* text, size_t size);
 
 // `size` glyphs at the cursor, all within its row (the last may fill column 80), `color` the
 // text colour or kStdoutColor. `cells` tells whether the graphics screen is open.
@@ -284,10 +329,6 @@ void put_glyphs(const char* text, size_t size, int color, bool cells)
     } else if (con.mode == ConsoleMode::Terminal) {
         terminal_sync(con.row, con.col);
         terminal_attr(current_attr(color));
-        out_glyphs(text, size);
-        con.out_col += static_cast<int>(size);
-    } else if (con.mode == ConsoleMode::Plain) {
-        plain_sync(con.row, con.col);
         out_glyphs(text, size);
         con.out_col += static_cast<int>(size);
     }
@@ -316,6 +357,15 @@ void put_control(uint8_t byte)
         }
         break;
     }
+}
+
+// A control byte of text in `color`: the model's cursor moves.
+void text_control(uint8_t byte, int color)
+{
+    if (byte == '\n' && color == kStdoutColor) {
+        con.col = 1;   // standard output sends LF as CR LF
+    }
+    put_control(byte);
 }
 
 void record(const char* text, size_t size, int color)
@@ -419,18 +469,57 @@ const char* next_control(const char* from, const char* to)
     return from;
 }
 
-// The end of the printable ASCII bytes that start at `from`, at most `to`.
-const char* printable_run_end(const char* from, const char* to)
+// Copies the printable ASCII bytes that start at `from` to `to`, up to `limit` or the first
+// other byte, and leaves both past them. Sixteen bytes at a time: each block is stored whole
+// before it is looked at, and a run of sixteen bytes or more ends with the block that ends at
+// `limit`, its first bytes copied again. `to` needs room for limit - from bytes.
+void copy_printable(char*& to, const char*& from, const char* limit)
 {
-    for (; to - from >= 16; from += 16) {
+    const char* const start = from;
+    for (; limit - from >= 16; from += 16, to += 16) {
+        std::memcpy(to, from, 16);
         if (const uint32_t mask = unprintable_mask16(from); mask != 0) {
-            return from + std::countr_zero(mask);
+            const int n = std::countr_zero(mask);
+            from += n;
+            to += n;
+            return;
         }
     }
-    while (from < to && *from >= 0x20 && *from < 0x7F) {
-        ++from;
+    if (from < limit && limit - start >= 16) {
+        const auto back = static_cast<size_t>(16 - (limit - from));
+        std::memcpy(to - back, limit - 16, 16);
+        // The bytes before `from` are printable: the first other one is at or after it.
+        const uint32_t mask = unprintable_mask16(limit - 16);
+        const size_t n = mask != 0 ? std::countr_zero(mask) - back : static_cast<size_t>(limit - from);
+        from += n;
+        to += n;
+        return;
     }
-    return from;
+    while (from < limit && static_cast<uint8_t>(*from - 0x20) < 0x5F) {
+        *to++ = *from++;
+    }
+}
+
+// The glyphs from `from` up to `limit` or the first control byte as UTF-8 at `to`, which has
+// room for three bytes each: printable ASCII is itself and is copied in runs. Returns the end
+// of what was put at `to`; `from` is left at the first byte not taken.
+char* put_glyph_run(char* to, const char*& from, const char* limit)
+{
+    for (;;) {
+        copy_printable(to, from, limit);
+        if (from == limit || is_control(static_cast<uint8_t>(*from))) {
+            return to;
+        }
+        to = put_utf8(to, static_cast<uint8_t>(*from++));
+    }
+}
+
+// Code page 437 glyphs (no control bytes) as UTF-8.
+void out_glyphs(const char* text, size_t size)
+{
+    char* to = con.buffer.room(3 * size);
+    con.buffer.commit(put_glyph_run(to, text, text + size));
+    settle_output();
 }
 
 // The cursor moved over `count` glyphs: one column each, a new row after column 80.
@@ -455,11 +544,7 @@ void advance_cursor(const char* text, size_t size, int color)
     auto control_at = [&](size_t at) {
         advance_columns(at - glyphs_from);
         glyphs_from = at + 1;
-        const auto byte = static_cast<uint8_t>(text[at]);
-        if (byte == '\n' && color == kStdoutColor) {
-            con.col = 1;   // standard output sends LF as CR LF
-        }
-        put_control(byte);
+        text_control(static_cast<uint8_t>(text[at]), color);
     };
     size_t i = 0;
     for (; i + 16 <= size; i += 16) {
@@ -484,6 +569,37 @@ void advance_cursor(const char* text, size_t size, int color)
     advance_columns(size - glyphs_from);
 }
 
+// Text into a file or a pipe. The glyphs of a row go out in one piece, copied as they are where
+// they are printable ASCII (found sixteen bytes at a time) and as UTF-8 characters otherwise;
+// the control bytes only move the model, which the output catches up with before the next
+// glyph.
+void plain_text(const char* text, size_t size, int color)
+{
+    const char* end = text + size;
+    while (text < end) {
+        const auto byte = static_cast<uint8_t>(*text);
+        if (is_control(byte)) {
+            text_control(byte, color);
+            ++text;
+            continue;
+        }
+        const size_t room = static_cast<size_t>(kColumns - con.col + 1);
+        const char* limit = static_cast<size_t>(end - text) < room ? end : text + room;
+        char* to = plain_sync(con.row, con.col, 3 * static_cast<size_t>(limit - text));
+        const char* from = text;
+        con.buffer.commit(put_glyph_run(to, from, limit));
+        const int glyphs = static_cast<int>(from - text);
+        con.out_col += glyphs;
+        con.col += glyphs;
+        if (con.col > kColumns) {
+            con.col = 1;
+            line_feed();
+        }
+        text = from;
+    }
+    settle_output();
+}
+
 // Text from the program: each control byte on its own, the glyphs between them in runs that
 // end at the row's last column.
 void write_text(const char* text, size_t size, int color)
@@ -494,14 +610,15 @@ void write_text(const char* text, size_t size, int color)
         advance_cursor(text, size, color);
         return;
     }
+    if (!cells && con.mode == ConsoleMode::Plain) {
+        plain_text(text, size, color);
+        return;
+    }
     const char* end = text + size;
     while (text < end) {
         auto byte = static_cast<uint8_t>(*text);
         if (is_control(byte)) {
-            if (byte == '\n' && color == kStdoutColor) {
-                con.col = 1;   // standard output sends LF as CR LF
-            }
-            put_control(byte);
+            text_control(byte, color);
             ++text;
             continue;
         }
