@@ -1,19 +1,26 @@
-// The batch: a child process per file, its output caught in memory files and passed on in
-// order.
+// The batch: worker processes that convert one file after another, their output caught in
+// memory files and passed on in order.
 //
-// The parent never draws: it forks a child for the next file whenever fewer than `workers`
-// run, and as children end it passes on, in file order, the output of every file whose
-// earlier files are done. A child writes its standard output and standard error into two
-// memory files, and a third gets its report: each name written, and whether the file failed.
+// The parent never draws. It forks up to `workers` workers before it has drawn anything, and
+// hands each one file at a time over a pipe; the conversion puts the program's state back to
+// its start before each file, so a worker's files come out as they would from a process each.
+// A worker writes a file's standard output and standard error into two memory files of its
+// own, emptied before each file, and when the file is done sends its report (each name
+// written, the verdict, the code the file's output ended with) back over a second pipe. As
+// files are done, the parent passes on, in file order, the output of every file whose earlier
+// files are done. A worker that dies during a file (a signal, or the conversion ended the
+// program) leaves that file's output in its memory files; the next file goes to a new worker.
 #include "app/batch.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sched.h>
-#include <signal.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -28,30 +35,92 @@ namespace klarven {
 namespace {
 
 struct Job {
-    pid_t pid      = -1;
-    int out        = -1;   // the child's standard output
-    int err        = -1;   // and standard error
-    int report     = -1;
-    bool started   = false;
     bool done      = false;
     bool failed    = false;
-    int exit_code  = 0;
-    int signal     = 0;    // the signal that ended the child
+    int exit_code  = 0;    // non-zero: the conversion ended the program with it
+    int signal     = 0;    // the signal that ended its worker
+    std::string out, err;  // what it wrote to standard output and standard error
     std::vector<size_t> after;   // earlier files writing one of the same targets
 };
 
-int memory_file(const char* name)
+struct Worker {
+    pid_t pid   = -1;
+    int jobs    = -1;   // the pipe the files to convert go down
+    int reports = -1;   // the pipe the reports come back on
+    int out     = -1;   // its standard output and standard error, memory files
+    int err     = -1;
+    size_t noted = 0;   // the names written that it knows of
+    long file    = -1;  // the file it converts, -1 when idle
+};
+
+bool write_all(int fd, const char* data, size_t size)
 {
-    return memfd_create(name, MFD_CLOEXEC);
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        data += n;
+        size -= size_t(n);
+    }
+    return true;
 }
 
+bool read_all(int fd, char* data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::read(fd, data, size);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        data += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+// A message on a pipe: its length, then its bytes.
+bool send(int fd, const std::string& bytes)
+{
+    const auto size = uint32_t(bytes.size());
+    return write_all(fd, reinterpret_cast<const char*>(&size), sizeof size) &&
+           write_all(fd, bytes.data(), bytes.size());
+}
+
+// False at the end of the pipe (the other side has gone).
+bool receive(int fd, std::string& bytes)
+{
+    uint32_t size = 0;
+    if (!read_all(fd, reinterpret_cast<char*>(&size), sizeof size)) {
+        return false;
+    }
+    bytes.resize(size);
+    return read_all(fd, bytes.data(), size);
+}
+
+// Names, each followed by a NUL (a name may hold any byte but NUL), from `from` on.
+std::vector<std::string> split_names(const std::string& bytes, size_t from, size_t to)
+{
+    std::vector<std::string> names;
+    for (size_t end; from < to && (end = bytes.find('\0', from)) < to; from = end + 1) {
+        names.push_back(bytes.substr(from, end - from));
+    }
+    return names;
+}
+
+// The whole of a memory file.
 std::string contents(int fd)
 {
     std::string bytes;
     char buf[65536];
-    ::lseek(fd, 0, SEEK_SET);
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(fd, buf, sizeof buf, at);
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -59,21 +128,7 @@ std::string contents(int fd)
             return bytes;
         }
         bytes.append(buf, size_t(n));
-    }
-}
-
-// Writes the report; it is read once the child has ended.
-void write_report(int fd, const std::string& bytes)
-{
-    for (size_t at = 0; at < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return;
-        }
-        at += size_t(n);
+        at += n;
     }
 }
 
@@ -85,25 +140,251 @@ std::string target_key(const std::string& path)
     return ec ? path : full.string();
 }
 
-[[noreturn]] void child(size_t i, const Job& job,
-                        const std::function<bool(size_t, std::vector<std::string>&)>& convert)
+using Convert = std::function<bool(size_t, std::vector<std::string>&)>;
+using NoteWritten = std::function<void(const std::string&)>;
+
+// A worker's life: a file at a time, each message the file's number and the names other
+// workers wrote since the last one, until the parent closes the pipe.
+[[noreturn]] void work(const Worker& self, const Convert& convert, const NoteWritten& note_written)
 {
-    ::dup2(job.out, STDOUT_FILENO);
-    ::dup2(job.err, STDERR_FILENO);
+    ::dup2(self.out, STDOUT_FILENO);
+    ::dup2(self.err, STDERR_FILENO);
     if (console_mode() == ConsoleMode::Memory || console_mode() == ConsoleMode::Discard) {
         console_init(ConsoleMode::Plain);   // a console that keeps its text: the text is passed on
     }
-    std::vector<std::string> written;
-    const bool ok = convert(i, written);
-    std::string report;
-    for (const std::string& name : written) {
-        report += "W" + name + '\0';   // a name may hold any byte but NUL
+    std::string job;
+    while (receive(self.jobs, job) && job.size() >= sizeof(uint64_t)) {
+        uint64_t file = 0;
+        std::memcpy(&file, job.data(), sizeof file);
+        for (const std::string& name : split_names(job, sizeof file, job.size())) {
+            note_written(name);
+        }
+        for (int fd : {STDOUT_FILENO, STDERR_FILENO}) {
+            if (::ftruncate(fd, 0) != 0 || ::lseek(fd, 0, SEEK_SET) != 0) {
+                _exit(98);
+            }
+        }
+        std::vector<std::string> written;
+        const bool ok = convert(size_t(file), written);
+        // The way a run of this one file would end its output.
+        const int code = finish_output(0);
+        std::string report(reinterpret_cast<const char*>(&code), sizeof code);
+        report += ok ? 'o' : 'f';
+        for (const std::string& name : written) {
+            report += name + '\0';
+        }
+        if (!send(self.reports, report) || code != 0) {
+            _exit(code);
+        }
     }
-    report += ok ? "ok" : "failed";
-    write_report(job.report, report);
-    // The way out of the program, so its output ends as a run of this one file would end.
-    exit_program(0);
+    _exit(0);
 }
+
+int memory_file(const char* name)
+{
+    return memfd_create(name, MFD_CLOEXEC);
+}
+
+void close_fd(int& fd)
+{
+    if (fd >= 0) {
+        ::close(fd);
+        fd = -1;
+    }
+}
+
+// The parent's side of the workers.
+class Workers {
+public:
+    Workers(const Convert& convert, const NoteWritten& note_written)
+        : convert_(convert), note_written_(note_written)
+    {
+    }
+    ~Workers()
+    {
+        for (Worker& w : workers_) {
+            stop(w);
+        }
+    }
+
+    // An idle worker, a new one while fewer than `most` live; nullptr when none can be had
+    // (the reason is reported).
+    Worker* idle(size_t most)
+    {
+        for (Worker& w : workers_) {
+            if (w.pid > 0 && w.file < 0) {
+                return &w;
+            }
+        }
+        size_t live = 0;
+        for (const Worker& w : workers_) {
+            live += w.pid > 0 ? 1 : 0;
+        }
+        return live < most ? start() : nullptr;
+    }
+
+    // Hands `file` to `w`, with the names written that it does not know of yet. A worker
+    // that has gone cannot take it: its report pipe ends, and wait() finds the file failed.
+    void give(Worker& w, size_t file)
+    {
+        const auto number = uint64_t(file);
+        std::string job(reinterpret_cast<const char*>(&number), sizeof number);
+        for (; w.noted < written_.size(); ++w.noted) {
+            job += written_[w.noted] + '\0';
+        }
+        w.file = long(file);
+        send(w.jobs, job);
+    }
+
+    bool busy() const
+    {
+        for (const Worker& w : workers_) {
+            if (w.file >= 0) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Waits for a busy worker to end its file and fills in that file's job. False when no
+    // worker is busy.
+    bool wait(std::vector<Job>& jobs)
+    {
+        std::vector<pollfd> fds;
+        std::vector<Worker*> polled;
+        for (Worker& w : workers_) {
+            if (w.file >= 0) {
+                fds.push_back({w.reports, POLLIN, 0});
+                polled.push_back(&w);
+            }
+        }
+        if (fds.empty()) {
+            return false;
+        }
+        while (::poll(fds.data(), fds.size(), -1) < 0) {
+            if (errno != EINTR) {
+                return false;
+            }
+        }
+        for (size_t k = 0; k < fds.size(); ++k) {
+            if (fds[k].revents != 0) {
+                finish(*polled[k], jobs[size_t(polled[k]->file)]);
+            }
+        }
+        return true;
+    }
+
+private:
+    Worker* start()
+    {
+        Worker w;
+        int jobs[2] = {-1, -1}, reports[2] = {-1, -1};
+        w.out = memory_file("klarven-stdout");
+        w.err = memory_file("klarven-stderr");
+        if (w.out < 0 || w.err < 0 || ::pipe2(jobs, O_CLOEXEC) != 0 ||
+            ::pipe2(reports, O_CLOEXEC) != 0) {
+            message(std::string("cannot start a worker: ") + std::strerror(errno));
+            for (int fd : {w.out, w.err, jobs[0], jobs[1], reports[0], reports[1]}) {
+                if (fd >= 0) {
+                    ::close(fd);
+                }
+            }
+            return nullptr;
+        }
+        // Nothing buffered may be written twice, once by each process.
+        console_flush();
+        std::fflush(nullptr);
+        w.pid = ::fork();
+        if (w.pid == 0) {
+            // The other workers' pipes stay theirs: a pipe held open here would never end.
+            for (Worker& other : workers_) {
+                close_fd(other.jobs);
+                close_fd(other.reports);
+                close_fd(other.out);
+                close_fd(other.err);
+            }
+            ::close(jobs[1]);
+            ::close(reports[0]);
+            w.jobs    = jobs[0];
+            w.reports = reports[1];
+            work(w, convert_, note_written_);
+        }
+        ::close(jobs[0]);
+        ::close(reports[1]);
+        w.jobs    = jobs[1];
+        w.reports = reports[0];
+        if (w.pid < 0) {
+            message(std::string("cannot start a worker: ") + std::strerror(errno));
+            stop(w);
+            return nullptr;
+        }
+        w.noted = written_.size();   // it was forked knowing them all
+        for (Worker& slot : workers_) {
+            if (slot.pid < 0) {
+                slot = w;
+                return &slot;
+            }
+        }
+        workers_.push_back(w);
+        return &workers_.back();
+    }
+
+    // The report of `w` on its file, or its end during the file.
+    void finish(Worker& w, Job& job)
+    {
+        std::string report;
+        const bool reported = receive(w.reports, report) && report.size() > sizeof(int);
+        job.done = true;
+        job.out  = contents(w.out);
+        job.err  = contents(w.err);
+        w.file   = -1;
+        if (reported) {
+            std::memcpy(&job.exit_code, report.data(), sizeof(int));
+            job.failed = report[sizeof(int)] != 'o';
+            for (const std::string& name : split_names(report, sizeof(int) + 1, report.size())) {
+                note_written_(name);
+                written_.push_back(name);
+            }
+            if (job.exit_code != 0) {
+                stop(w);   // it ends the program: the worker ends after its report
+            }
+            return;
+        }
+        // A worker that ended the program on its way gave no verdict.
+        job.failed = true;
+        int status = 0;
+        const pid_t pid = w.pid;
+        w.pid = -1;
+        stop(w);
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        if (WIFEXITED(status) && WEXITSTATUS(status) != 0) {
+            job.exit_code = WEXITSTATUS(status);
+        } else if (WIFSIGNALED(status)) {
+            job.signal = WTERMSIG(status);
+        }
+    }
+
+    // Closes the pipes of `w`, so that it ends, and waits for it.
+    void stop(Worker& w)
+    {
+        close_fd(w.jobs);
+        close_fd(w.reports);
+        close_fd(w.out);
+        close_fd(w.err);
+        if (w.pid > 0) {
+            while (::waitpid(w.pid, nullptr, 0) < 0 && errno == EINTR) {
+            }
+        }
+        w.pid  = -1;
+        w.file = -1;
+    }
+
+    const Convert& convert_;
+    const NoteWritten& note_written_;
+    std::vector<Worker> workers_;
+    std::vector<std::string> written_;   // every name written in the run, as reported
+};
 
 } // namespace
 
@@ -118,9 +399,8 @@ int default_workers()
     return n > 0 ? int(n) : 1;
 }
 
-BatchResult run_batch(const std::vector<BatchFile>& files, int workers,
-                      const std::function<bool(size_t, std::vector<std::string>&)>& convert,
-                      const std::function<void(const std::string&)>& note_written)
+BatchResult run_batch(const std::vector<BatchFile>& files, int workers, const Convert& convert,
+                      const NoteWritten& note_written)
 {
     std::vector<Job> jobs(files.size());
     std::map<std::string, size_t> last_writer;
@@ -133,12 +413,12 @@ BatchResult run_batch(const std::vector<BatchFile>& files, int workers,
             }
         }
     }
+    Workers pool(convert, note_written);
     BatchResult result;
     size_t next = 0, shown = 0;
-    int running = 0;
     while (shown < files.size()) {
-        // Start files in order while workers are free and nothing they wait for still runs.
-        while (running < workers && next < files.size() && result.exit_code == 0) {
+        // Hand out files in order while workers are free and nothing they wait for still runs.
+        while (next < files.size() && result.exit_code == 0) {
             Job& job = jobs[next];
             bool ready = true;
             for (size_t before : job.after) {
@@ -147,77 +427,37 @@ BatchResult run_batch(const std::vector<BatchFile>& files, int workers,
             if (!ready) {
                 break;
             }
-            job.out    = memory_file("klarven-stdout");
-            job.err    = memory_file("klarven-stderr");
-            job.report = memory_file("klarven-report");
-            // Nothing buffered may be written twice, once by each process.
-            console_flush();
-            std::fflush(nullptr);
-            job.pid = job.out < 0 || job.err < 0 || job.report < 0 ? -1 : ::fork();
-            if (job.pid == 0) {
-                child(next, job, convert);
+            const bool was_busy = pool.busy();
+            Worker* worker = pool.idle(size_t(workers));
+            if (worker == nullptr && was_busy) {
+                break;   // every worker is busy
             }
-            job.started = true;
-            if (job.pid < 0) {
-                job.done   = true;
-                job.failed = true;
-                message(std::string("cannot start a worker: ") + std::strerror(errno));
+            if (worker != nullptr) {
+                pool.give(*worker, next);
             } else {
-                ++running;
+                job.done   = true;   // no worker could be started: reported
+                job.failed = true;
             }
             ++next;
         }
-        if (running > 0) {
-            int status  = 0;
-            const pid_t pid = ::waitpid(-1, &status, 0);
-            if (pid < 0) {
-                if (errno == EINTR) {
-                    continue;
-                }
-                break;
-            }
-            for (Job& job : jobs) {
-                if (job.pid != pid || job.done) {
-                    continue;
-                }
-                --running;
-                job.done = true;
-                const std::string report = contents(job.report);
-                size_t from = 0;
-                for (size_t end; (end = report.find('\0', from)) != std::string::npos; from = end + 1) {
-                    note_written(report.substr(from + 1, end - from - 1));
-                }
-                // A child that ended the program on its way gave no verdict.
-                job.failed = report.compare(from, std::string::npos, "ok") != 0;
-                if (WIFEXITED(status) && WEXITSTATUS(status) != 0) {
-                    job.exit_code = WEXITSTATUS(status);   // the conversion ended the program
-                } else if (WIFSIGNALED(status)) {
-                    job.signal = WTERMSIG(status);
-                }
-            }
-        }
+        pool.wait(jobs);
         // Pass on the output of every file whose earlier files are all shown.
         for (; shown < files.size() && jobs[shown].done; ++shown) {
             Job& job = jobs[shown];
-            if (job.pid > 0) {
-                message_pass_on(contents(job.err));
-                console_pass_on(contents(job.out));
-                if (job.signal != 0) {
-                    message("converting " + quote_name(files[shown].name) + " ended by signal " +
-                            std::to_string(job.signal));
-                }
-            }
-            for (int fd : {job.out, job.err, job.report}) {
-                if (fd >= 0) {
-                    ::close(fd);
-                }
+            message_pass_on(job.err);
+            console_pass_on(job.out);
+            if (job.signal != 0) {
+                message("converting " + quote_name(files[shown].name) + " ended by signal " +
+                        std::to_string(job.signal));
             }
             result.ok = result.ok && !job.failed;
             if (job.exit_code != 0 && result.exit_code == 0) {
                 result.exit_code = job.exit_code;
             }
+            job.out.clear();
+            job.err.clear();
         }
-        if (result.exit_code != 0 && running == 0) {
+        if (result.exit_code != 0 && !pool.busy()) {
             break;   // the files after the one that ended the program are not converted
         }
     }

@@ -1,6 +1,7 @@
-// Converting many files at once: a /png (or /gif) batch runs each file in a process of its
-// own, forked from the program before it has drawn anything, so that every file starts from
-// the program's start state and as many files are converted at once as there are workers.
+// Converting many files at once: a /png (or /gif) batch converts its files in worker
+// processes, forked from the program before it has drawn anything, as many at once as there
+// are workers. Each file starts from the program's start state: the conversion puts it back
+// before every file, so a worker's files come out as they would from a process each.
 #pragma once
 
 #include <functional>
@@ -23,10 +24,11 @@ struct BatchResult {
 };
 
 // Converts files[0..n) with `convert(i, written)`, which returns false when the file failed
-// and puts the names it wrote into `written`; at most `workers` at once. What a conversion
-// writes to standard output and standard error is passed on in the order of the files, each
-// file's standard error first. `note_written` is called in this process for every name a
-// conversion wrote, before any later file starts.
+// and puts the names it wrote into `written`; at most `workers` at once, each worker one file
+// after another. What a conversion writes to standard output and standard error is passed on
+// in the order of the files, each file's standard error first, and its output ends as the
+// program's would (finish_output). `note_written` is called in this process, and in every
+// worker before its next file, for every name a conversion wrote.
 BatchResult run_batch(const std::vector<BatchFile>& files, int workers,
                       const std::function<bool(size_t, std::vector<std::string>&)>& convert,
                       const std::function<void(const std::string&)>& note_written);

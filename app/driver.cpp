@@ -426,7 +426,11 @@ std::vector<Match> run_matches()
     return matches;
 }
 
-// Every match converted by the workers of a batch, each from the program's start state.
+// Every match converted by the workers of a batch, each from the program's start state: a
+// worker converts one file after another, and before each one puts back what the one before
+// may have changed: the records of drawing and listing, the options, the driver's record, the
+// run's outputs and the console. The device starts afresh when the file opens the graphics
+// screen; the run's arguments and its rules for output files hold for the whole run.
 int convert_batch(const std::vector<Match>& matches)
 {
     std::vector<BatchFile> files;
@@ -434,9 +438,17 @@ int convert_batch(const std::vector<Match>& matches)
         files.push_back({match.path(), export_targets(match)});
     }
     const int workers = run_args.jobs > 0 ? run_args.jobs : default_workers();
+    const Options start_options     = opt;
+    const DriverState start_driver  = drv;
+    const RunOutputs start_outputs  = outputs;
     const BatchResult batch = run_batch(
         files, workers,
         [&](size_t i, std::vector<std::string>& written) {
+            reset_file_state();
+            opt      = start_options;
+            drv      = start_driver;
+            outputs  = start_outputs;
+            console_restart();
             show_match(matches[i], written);
             return !outputs.pictures;
         },
@@ -603,7 +615,7 @@ void show_status_box()
     ++drv.showings;
 }
 
-void reset_all_state()
+void reset_file_state()
 {
     cmd.reset();
     ripfile.close();
@@ -614,6 +626,11 @@ void reset_all_state()
     clipboard.reset();
     tw.reset();
     listing.reset();
+}
+
+void reset_all_state()
+{
+    reset_file_state();
     opt.reset();
     drv.reset();
     run_args.reset();

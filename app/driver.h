@@ -39,6 +39,9 @@ void draw_command();
 // the caller's (tests); nullptr for the SDL window again.
 void set_window(Presenter* window);
 
+// The records a file's drawing and listing change, back to their start values: the command,
+// the input, the drawing state, the text window, the clipboard, the listing.
+void reset_file_state();
 // Every state record of the program back to its start value (tests, fuzzers, benchmarks).
 void reset_all_state();
 

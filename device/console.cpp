@@ -738,6 +738,16 @@ void console_init(ConsoleMode mode)
     con.mode = mode;
 }
 
+void console_restart()
+{
+    flush_output();
+    ConsoleState start;
+    start.mode    = con.mode;
+    start.newline = con.newline;
+    start.sink    = con.sink;
+    con           = std::move(start);
+}
+
 ConsoleMode console_mode()
 {
     return con.mode;

@@ -30,6 +30,9 @@ enum class ConsoleMode { Terminal, Plain, Memory, Discard };
 void console_init();
 void console_init(ConsoleMode mode);
 ConsoleMode console_mode();
+// The console as the program's start left it, on the same output: cursor at the top left,
+// default colours, nothing buffered. A worker of a batch starts every file from here.
+void console_restart();
 
 void clrscr();                          // console cleared, cursor at 1,1
 void textcolor(int color);              // low four bits the colour, bit 7 blink; background kept

@@ -92,8 +92,10 @@ bool encode(std::vector<uint8_t>& out, std::string& error, const PictureShape& s
             continue;
         }
         picture.render(fb, y, 1, 0, kScreenWidth, line.data(), line.size());
-        for (int x = 0; x < width; x += 2) {
-            row[1 + x / 2] = uint8_t(line[x] << 4 | line[x + 1]);
+        // Counted in size_t, so that the compiler packs many pixels at a time.
+        const uint8_t* pixels = line.data();
+        for (size_t i = 0; i + 1 < row_size; ++i) {
+            row[1 + i] = uint8_t(pixels[2 * i] << 4 | pixels[2 * i + 1]);
         }
     }
 

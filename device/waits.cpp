@@ -142,7 +142,7 @@ void sleep_seconds(unsigned seconds)
     wait_ms(static_cast<uint64_t>(seconds) * 1000u, false);
 }
 
-void exit_program(int code)
+int finish_output(int code)
 {
     // A file still being written when the program ends from deep down is not complete.
     output_discard_pending();
@@ -158,6 +158,12 @@ void exit_program(int code)
     if (code == 0 && (stdout_error != 0 || message_failed())) {
         code = 98;
     }
+    return code;
+}
+
+void exit_program(int code)
+{
+    code = finish_output(code);
     terminal_restore();
     if (presenter() != nullptr) {
         presenter()->shutdown();

@@ -30,9 +30,14 @@ void sleep_seconds(unsigned seconds);
 // pause, a step, a slow command) does not hurry to catch up, the line goes on from there.
 SerialListener* start_pacing();
 
-// Ends the program with `code`: flushes the console, restores the terminal, closes the window.
-// A failed write to standard output is reported then, and turns a code of 0 into 98.
+// Ends the program with `code`: ends the output (finish_output), restores the terminal, closes
+// the window.
 [[noreturn]] void exit_program(int code);
+// Ends the output as the end of the program does: a file still being written is removed, the
+// console ends on a fresh line and is written out, and a failed write to standard output is
+// reported. Returns `code`, or 98 for a code of 0 when a write failed. A worker of a batch
+// ends every file's output this way.
+int finish_output(int code);
 
 // From now on an allocation that fails ends the program through exit_program with 97 and a
 // message. The program calls it at start (console_init).

@@ -1,30 +1,50 @@
-// A /png batch through the built program: every file converted by a worker of its own from the
-// program's start state, messages and exit code as a run without workers would give them.
+// A /png batch through the built program: every file converted from the program's start state
+// by workers that convert one file after another, messages and exit code as a run without
+// workers would give them.
 #include "tests/cli/run_program.h"
+#include "tests/support/corpus.h"
+
+#include <set>
 
 namespace klarven::test {
 namespace {
 
-// A button style, and a button drawn with whatever style is set: after the style file in the
-// same run, a run that carried state from file to file would draw it in that style.
-const std::string kStyle  = "!|1B00000200MO030F0003010900000F07000000\r\n";
-const std::string kButton = "!|1U0A0A2020000<>Hi<>\r\n";
+// Pairs of files where the second draws with what the first leaves behind, were it carried
+// over: a button in the button style set before it, and a paste of the clipboard a bar was
+// copied into.
+struct CarriedOver {
+    const char* first;
+    const char* second;
+};
+const CarriedOver kCarriedOver[] = {
+    {"!|1B00000200MO030F0003010900000F07000000\r\n", "!|1U0A0A2020000<>Hi<>\r\n"},
+    {"!|S010E|B00000A0A|1C00000A0A0\r\n", "!|1P1010000\r\n"},
+};
 
 TEST(Batch, FilesAreConvertedApartAndReportedInOrder)
 {
-    TempFolder dir;
+    TempFolder dir, alone;
     const char colours[] = "123456789ABC";
     for (int i = 0; i < 12; ++i) {
         write_file(dir / ("f" + std::to_string(10 + i) + ".rip"), small_screen(colours[i]));
     }
-    write_file(dir / "f05.rip", kStyle);
-    write_file(dir / "f06.rip", kButton);
-    fs::create_directory(dir / "f15.png");   // a folder where a picture should go
+    // f05 before f06, f07 before f08; each second file also in a run of its own.
     std::string expected_out;
+    std::vector<std::pair<std::string, std::string>> second_alone;
+    for (size_t k = 0; k < std::size(kCarriedOver); ++k) {
+        const std::string first  = "f0" + std::to_string(5 + 2 * k);
+        const std::string second = "f0" + std::to_string(6 + 2 * k);
+        write_file(dir / (first + ".rip"), kCarriedOver[k].first);
+        write_file(dir / (second + ".rip"), kCarriedOver[k].second);
+        write_file(alone / (second + ".rip"), kCarriedOver[k].second);
+        ASSERT_EQ(run_program({.args = {second + ".rip", "/png"}, .dir = alone.path()}).code, 0);
+        second_alone.emplace_back(second + ".png", read_file(alone / (second + ".png")));
+        expected_out += "wrote " + first + ".png\nwrote " + second + ".png\n";
+    }
+    fs::create_directory(dir / "f15.png");   // a folder where a picture should go
     for (int i = 0; i < 12; ++i) {
         expected_out += i == 5 ? "" : "wrote f" + std::to_string(10 + i) + ".png\n";
     }
-    expected_out = "wrote f05.png\nwrote f06.png\n" + expected_out;
 
     Result first;
     for (const char* jobs : {"1", "3", "16"}) {
@@ -32,21 +52,75 @@ TEST(Batch, FilesAreConvertedApartAndReportedInOrder)
         EXPECT_EQ(r.code, 98) << jobs;
         EXPECT_EQ(r.out, expected_out) << jobs;
         EXPECT_EQ(r.err, "klarven: cannot write 'f15.png': it is not a regular file\n") << jobs;
+        for (const auto& [png, picture] : second_alone) {
+            EXPECT_EQ(read_file(dir / png), picture) << png << " with /j " << jobs;
+        }
         if (first.out.empty()) {
             first = r;
         }
     }
-    // The button as drawn in a run of its own, with no style before it.
-    const std::string batch = read_file(dir / "f06.png");
-    TempFolder alone;
-    write_file(alone / "f06.rip", kButton);
-    ASSERT_EQ(run_program({.args = {"f06.rip", "/png"}, .dir = alone.path()}).code, 0);
-    EXPECT_EQ(batch, read_file(alone / "f06.png"));
     // And the default is a worker per processor, with the same result.
     const Result r = run_program({.args = {"f*.rip", "/png"}, .dir = dir.path()});
     EXPECT_EQ(r.code, first.code);
     EXPECT_EQ(r.out, first.out);
     EXPECT_EQ(r.err, first.err);
+}
+
+// Every corpus file, by both profiles, gives the same picture from a batch as from a process
+// of its own, whichever files a worker converted before it: one worker takes all files in name
+// order, in reverse and in a scrambled order, and three workers share them.
+TEST(Batch, CorpusPicturesAreThoseOfAProcessPerFile)
+{
+    const std::vector<fs::path> corpus = support::corpus_files();
+    if (corpus.empty()) {
+        GTEST_SKIP() << support::no_corpus_line();
+    }
+    TempFolder dir;
+    std::vector<std::string> names;
+    for (const fs::path& file : corpus) {
+        names.push_back(file.filename().string());
+        fs::copy_file(file, dir / names.back());
+    }
+    std::vector<std::string> reversed(names.rbegin(), names.rend());
+    std::vector<std::string> scrambled;
+    for (size_t i = 0; i < names.size(); ++i) {
+        scrambled.push_back(names[(i * 37 + 11) % names.size()]);
+    }
+    ASSERT_EQ(std::set<std::string>(scrambled.begin(), scrambled.end()).size(), names.size());
+    const struct {
+        const char* label;
+        const std::vector<std::string>& order;
+        const char* jobs;
+    } batches[] = {{"name order", names, "1"},
+                   {"reversed", reversed, "1"},
+                   {"scrambled", scrambled, "1"},
+                   {"three workers, scrambled", scrambled, "3"}};
+    for (const std::vector<std::string>& profile : {std::vector<std::string>{},
+                                                   std::vector<std::string>{"/x"}}) {
+        SCOPED_TRACE(profile.empty() ? "default profile" : "/x");
+        const fs::path alone = dir / "alone";
+        for (const std::string& name : names) {
+            std::vector<std::string> args{name, "/png", "/out", alone.string()};
+            args.insert(args.end(), profile.begin(), profile.end());
+            ASSERT_EQ(run_program({.args = args, .dir = dir.path()}).code, 0) << name;
+        }
+        for (const auto& batch : batches) {
+            SCOPED_TRACE(batch.label);
+            const fs::path out = dir / "batch";
+            fs::remove_all(out);
+            std::vector<std::string> args = batch.order;
+            args.insert(args.end(), {"/png", "/j", batch.jobs, "/out", out.string()});
+            args.insert(args.end(), profile.begin(), profile.end());
+            ASSERT_EQ(run_program({.args = args, .dir = dir.path(), .timeout_ms = 60000}).code, 0);
+            for (const std::string& name : names) {
+                const std::string png = fs::path(name).stem().string() + ".png";
+                const std::string expected = read_file(alone / png);
+                ASSERT_FALSE(expected.empty()) << png;
+                EXPECT_EQ(read_file(out / png), expected) << png;
+            }
+        }
+        fs::remove_all(alone);
+    }
 }
 
 } // namespace
