@@ -53,26 +53,12 @@ struct Worker {
     long file    = -1;  // the file it converts, -1 when idle
 };
 
-bool write_all(int fd, const char* data, size_t size)
+// Moves all `size` bytes with `io` (read or write); false when it ends early or fails.
+template <typename Io, typename Bytes>
+bool move_all(Io io, int fd, Bytes* data, size_t size)
 {
     while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        data += n;
-        size -= size_t(n);
-    }
-    return true;
-}
-
-bool read_all(int fd, char* data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = ::read(fd, data, size);
+        const ssize_t n = io(fd, data, size);
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -89,19 +75,19 @@ bool read_all(int fd, char* data, size_t size)
 bool send(int fd, const std::string& bytes)
 {
     const auto size = uint32_t(bytes.size());
-    return write_all(fd, reinterpret_cast<const char*>(&size), sizeof size) &&
-           write_all(fd, bytes.data(), bytes.size());
+    return move_all(::write, fd, reinterpret_cast<const char*>(&size), sizeof size) &&
+           move_all(::write, fd, bytes.data(), bytes.size());
 }
 
 // False at the end of the pipe (the other side has gone).
 bool receive(int fd, std::string& bytes)
 {
     uint32_t size = 0;
-    if (!read_all(fd, reinterpret_cast<char*>(&size), sizeof size)) {
+    if (!move_all(::read, fd, reinterpret_cast<char*>(&size), sizeof size)) {
         return false;
     }
     bytes.resize(size);
-    return read_all(fd, bytes.data(), size);
+    return move_all(::read, fd, bytes.data(), size);
 }
 
 // Names, each followed by a NUL (a name may hold any byte but NUL), from `from` on.

@@ -314,6 +314,16 @@ void line_feed()
 
 void out_glyphs(const char* text, size_t size);
 
+// The cursor moved over `glyphs` glyphs within its row: after column 80 it goes on to the next.
+void cursor_over(int glyphs)
+{
+    con.col += glyphs;
+    if (con.col > kColumns) {
+        con.col = 1;
+        line_feed();
+    }
+}
+
 // `size` glyphs at the cursor, all within its row (the last may fill column 80), `color` the
 // text colour or kStdoutColor. `cells` tells whether the graphics screen is open.
 void put_glyphs(const char* text, size_t size, int color, bool cells)
@@ -332,11 +342,7 @@ void put_glyphs(const char* text, size_t size, int color, bool cells)
         out_glyphs(text, size);
         con.out_col += static_cast<int>(size);
     }
-    con.col += static_cast<int>(size);
-    if (con.col > kColumns) {
-        con.col = 1;
-        line_feed();
-    }
+    cursor_over(static_cast<int>(size));
 }
 
 // Only the line ends and backspace act as controls; every other byte is a glyph.
@@ -569,35 +575,19 @@ void advance_cursor(const char* text, size_t size, int color)
     advance_columns(size - glyphs_from);
 }
 
-// Text into a file or a pipe. The glyphs of a row go out in one piece, copied as they are where
-// they are printable ASCII (found sixteen bytes at a time) and as UTF-8 characters otherwise;
-// the control bytes only move the model, which the output catches up with before the next
-// glyph.
-void plain_text(const char* text, size_t size, int color)
+// The glyphs that start at `text`, up to `limit` (within the cursor's row) or the first control
+// byte, into a file or a pipe; the first byte not taken. They go out in one piece, copied as
+// they are where they are printable ASCII (found sixteen bytes at a time) and as UTF-8
+// characters otherwise, after the newlines and spaces that bring the output to the cursor.
+const char* plain_glyphs(const char* text, const char* limit)
 {
-    const char* end = text + size;
-    while (text < end) {
-        const auto byte = static_cast<uint8_t>(*text);
-        if (is_control(byte)) {
-            text_control(byte, color);
-            ++text;
-            continue;
-        }
-        const size_t room = static_cast<size_t>(kColumns - con.col + 1);
-        const char* limit = static_cast<size_t>(end - text) < room ? end : text + room;
-        char* to = plain_sync(con.row, con.col, 3 * static_cast<size_t>(limit - text));
-        const char* from = text;
-        con.buffer.commit(put_glyph_run(to, from, limit));
-        const int glyphs = static_cast<int>(from - text);
-        con.out_col += glyphs;
-        con.col += glyphs;
-        if (con.col > kColumns) {
-            con.col = 1;
-            line_feed();
-        }
-        text = from;
-    }
-    settle_output();
+    char* to = plain_sync(con.row, con.col, 3 * static_cast<size_t>(limit - text));
+    const char* from = text;
+    con.buffer.commit(put_glyph_run(to, from, limit));
+    const int glyphs = static_cast<int>(from - text);
+    con.out_col += glyphs;
+    cursor_over(glyphs);
+    return from;
 }
 
 // Text from the program: each control byte on its own, the glyphs between them in runs that
@@ -610,11 +600,8 @@ void write_text(const char* text, size_t size, int color)
         advance_cursor(text, size, color);
         return;
     }
-    if (!cells && con.mode == ConsoleMode::Plain) {
-        plain_text(text, size, color);
-        return;
-    }
-    const char* end = text + size;
+    const bool plain = !cells && con.mode == ConsoleMode::Plain;
+    const char* end  = text + size;
     while (text < end) {
         auto byte = static_cast<uint8_t>(*text);
         if (is_control(byte)) {
@@ -624,10 +611,15 @@ void write_text(const char* text, size_t size, int color)
         }
         const size_t room = static_cast<size_t>(kColumns - con.col + 1);
         const char* limit = static_cast<size_t>(end - text) < room ? end : text + room;
-        const char* stop  = next_control(text + 1, limit);
+        if (plain) {
+            text = plain_glyphs(text, limit);
+            continue;
+        }
+        const char* stop = next_control(text + 1, limit);
         put_glyphs(text, static_cast<size_t>(stop - text), color, cells);
         text = stop;
     }
+    settle_output();
 }
 
 int write_formatted(int color, const char* format, va_list args)
@@ -690,11 +682,7 @@ void write_utf8(const char* text, size_t size, int color)
             out(text, static_cast<size_t>(stop - text));
             con.out_col += static_cast<int>(glyphs);
         }
-        con.col += static_cast<int>(glyphs);
-        if (con.col > kColumns) {
-            con.col = 1;
-            line_feed();
-        }
+        cursor_over(static_cast<int>(glyphs));
         text = stop;
     }
 }
