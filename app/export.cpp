@@ -9,7 +9,12 @@ namespace klarven {
 
 namespace {
 
-Animation recording;
+// Made on first use: it holds a whole screen, which a run without /gif does not need.
+Animation& recording()
+{
+    static Animation animation;
+    return animation;
+}
 std::string recording_error;   // why the recording could not start, if it could not
 
 } // namespace
@@ -22,10 +27,10 @@ PictureShape export_shape()
 void begin_recording()
 {
     recording_error.clear();
-    if (!recording.begin(export_shape(), opt.GIF_LOOP != OFF, recording_error)) {
+    if (!recording().begin(export_shape(), opt.GIF_LOOP != OFF, recording_error)) {
         return;
     }
-    serial_begin(opt.LINE_SPEED != 0 ? opt.LINE_SPEED : kDefaultLineSpeed, &recording);
+    serial_begin(opt.LINE_SPEED != 0 ? opt.LINE_SPEED : kDefaultLineSpeed, &recording());
 }
 
 bool finish_recording(std::vector<uint8_t>& gif, std::string& error)
@@ -35,7 +40,7 @@ bool finish_recording(std::vector<uint8_t>& gif, std::string& error)
         error = recording_error;
         return false;
     }
-    return recording.finish(gif, error);
+    return recording().finish(gif, error);
 }
 
 } // namespace klarven

@@ -74,7 +74,7 @@ public:
     char* room(size_t n)
     {
         if (used_ + n > bytes_.size()) {
-            bytes_.resize(std::max(2 * bytes_.size(), used_ + n));
+            grow(n);
         }
         return bytes_.data() + used_;
     }
@@ -86,6 +86,10 @@ public:
     }
 
 private:
+    __attribute__((noinline)) void grow(size_t n)
+    {
+        bytes_.resize(std::max(2 * bytes_.size(), used_ + n));
+    }
     std::string bytes_;
     size_t used_ = 0;
 };
@@ -246,11 +250,8 @@ char* put_repeated(char* to, char byte, size_t count)
 
 // Brings the real output to `row`, `col` with newlines and spaces, and makes room for `extra`
 // more bytes after them: the place where they go, to be committed by the caller.
-char* plain_sync(int row, int col, size_t extra)
+__attribute__((noinline)) char* plain_move(int row, int col, size_t extra)
 {
-    if (row == con.out_row && col == con.out_col) {
-        return con.buffer.room(extra);
-    }
     size_t newlines = 0;
     if (row > con.out_row) {
         newlines    = static_cast<size_t>(row - con.out_row);
@@ -267,6 +268,15 @@ char* plain_sync(int row, int col, size_t extra)
     con.out_row = row;
     con.out_col = col;
     return to;
+}
+
+// As plain_move, at once when the output already stands there.
+char* plain_sync(int row, int col, size_t extra)
+{
+    if (row == con.out_row && col == con.out_col) {
+        return con.buffer.room(extra);
+    }
+    return plain_move(row, col, extra);
 }
 
 void plain_sync(int row, int col)

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "device/graphics.h"
 #include "device/picture.h"
@@ -128,16 +129,22 @@ bool encode(std::vector<uint8_t>& out, std::string& error, const PictureShape& s
     const std::string text = std::string(kSoftwareKey, sizeof kSoftwareKey) + png_software();
     put_chunk(out, "tEXt", reinterpret_cast<const uint8_t*>(text.data()), text.size());
 
-    static std::vector<uint8_t> packed;
-    packed.resize(libdeflate_zlib_compress_bound(zlib, raw.size()));
+    // Room for the worst case, of which a picture uses little: left uninitialised, so that the
+    // pages it does not use are never touched.
+    static std::unique_ptr<uint8_t[]> packed;
+    static size_t packed_room = 0;
+    if (const size_t bound = libdeflate_zlib_compress_bound(zlib, raw.size()); bound > packed_room) {
+        packed.reset(new uint8_t[bound]);
+        packed_room = bound;
+    }
     const size_t size =
-        libdeflate_zlib_compress(zlib, raw.data(), raw.size(), packed.data(), packed.size());
+        libdeflate_zlib_compress(zlib, raw.data(), raw.size(), packed.get(), packed_room);
     if (size == 0) {
         out.clear();
         error = "cannot compress the picture";
         return false;
     }
-    put_chunk(out, "IDAT", packed.data(), size);
+    put_chunk(out, "IDAT", packed.get(), size);
     put_chunk(out, "IEND", nullptr, 0);
     return true;
 }

@@ -8,6 +8,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace klarven {
 
@@ -49,7 +51,8 @@ InputStream& InputStream::operator=(InputStream&& other) noexcept
 {
     if (this != &other) {
         close();
-        buffer_     = static_cast<std::vector<uint8_t>&&>(other.buffer_);
+        buffer_     = std::move(other.buffer_);
+        capacity_   = other.capacity_;
         window_     = other.window_;
         pos_        = other.pos_;
         end_        = other.end_;
@@ -119,10 +122,12 @@ void InputStream::open_memory(const uint8_t* data, size_t size)
 {
     close();
     if (data != nullptr && size > 0) {
-        buffer_.assign(data, data + size);
+        buffer_.reset(new uint8_t[size]);
+        capacity_ = size;
+        std::memcpy(buffer_.get(), data, size);
     }
-    window_ = buffer_.data();
-    filled_ = buffer_.size();
+    window_ = buffer_.get();
+    filled_ = capacity_;
     end_    = filled_;
     open_   = true;
 }
@@ -132,8 +137,8 @@ void InputStream::close()
     if (fd_ >= 0) {
         ::close(fd_);
     }
-    buffer_.clear();
-    buffer_.shrink_to_fit();
+    buffer_.reset();
+    capacity_  = 0;
     window_    = nullptr;
     pos_       = 0;
     end_       = 0;
@@ -166,23 +171,24 @@ bool InputStream::fill()
 // tail), reads one chunk behind it, and works out how far the readers may go.
 void InputStream::read_more()
 {
-    if (buffer_.empty()) {
-        buffer_.resize(kBack + kSauceTail + kChunk);
+    if (buffer_ == nullptr) {
+        capacity_ = kBack + kSauceTail + kChunk;
+        buffer_.reset(new uint8_t[capacity_]);
     }
     const size_t keep_from = pos_ > kBack ? pos_ - kBack : 0;
     if (keep_from > 0) {
-        std::memmove(buffer_.data(), buffer_.data() + keep_from, filled_ - keep_from);
+        std::memmove(buffer_.get(), buffer_.get() + keep_from, filled_ - keep_from);
         filled_ -= keep_from;
         pos_ -= keep_from;
         base_ += keep_from;
     }
-    window_ = buffer_.data();
+    window_ = buffer_.get();
 
-    size_t want = buffer_.size() - filled_;
+    size_t want = capacity_ - filled_;
     if (limit_ != UINT64_MAX && base_ + filled_ + want > limit_) {
         want = static_cast<size_t>(limit_ - base_ - filled_);
     }
-    const size_t got = want > 0 ? read_some(fd_, buffer_.data() + filled_, want) : 0;
+    const size_t got = want > 0 ? read_some(fd_, buffer_.get() + filled_, want) : 0;
     filled_ += got;
     if (got == 0) {
         eof_ = true;

@@ -11,7 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "stream/sauce.h"
 
@@ -74,7 +74,10 @@ public:
 private:
     void read_more();
 
-    std::vector<uint8_t> buffer_;    // the window's storage (a memory stream: its bytes)
+    // The window's storage (a memory stream: its bytes), `capacity_` bytes. Left uninitialised:
+    // only bytes read into it are ever looked at.
+    std::unique_ptr<uint8_t[]> buffer_;
+    size_t capacity_ = 0;
     const uint8_t* window_ = nullptr;
     size_t pos_    = 0;              // read position in the window
     size_t end_    = 0;              // bytes of the window that may be read

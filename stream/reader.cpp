@@ -40,9 +40,20 @@ constexpr int kEsc = 0x1B;
 // Clears the part of the buffer the command set uses: the whole of it for the extended set,
 // the longest command and the NUL after it otherwise. Renderers and the driver may have
 // written anywhere in it since the last read.
+//
+// The clear runs once per command, so it is written as 16-byte vector stores: a memset of this
+// size becomes a string instruction whose start-up costs more than the whole clear. The empty
+// asm keeps the loop from being folded back into a memset.
 void clear_command()
 {
-    std::memset(cmd.command, 0, rip_extended_set() ? sizeof cmd.command : size_t(kCommandSize));
+    typedef long long Block __attribute__((vector_size(16)));
+    static_assert(sizeof cmd.command % sizeof(Block) == 0 && kCommandSize % sizeof(Block) == 0);
+    const size_t size = rip_extended_set() ? sizeof cmd.command : size_t(kCommandSize);
+    const Block zero  = {};
+    for (size_t i = 0; i < size; i += sizeof zero) {
+        std::memcpy(cmd.command + i, &zero, sizeof zero);
+        __asm__("" : : : "memory");
+    }
     cmd.index = 0;
 }
 
