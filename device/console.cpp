@@ -276,6 +276,13 @@ char* plain_sync(int row, int col, size_t extra)
     if (row == con.out_row && col == con.out_col) {
         return con.buffer.room(extra);
     }
+    if (row == con.out_row + 1 && col == 1) {   // the start of the next line, the most common
+        char* to = con.buffer.room(1 + extra);
+        *to         = '\n';
+        con.out_row = row;
+        con.out_col = 1;
+        return to + 1;
+    }
     return plain_move(row, col, extra);
 }
 
@@ -485,56 +492,58 @@ const char* next_control(const char* from, const char* to)
     return from;
 }
 
-// Copies the printable ASCII bytes that start at `from` to `to`, up to `limit` or the first
-// other byte, and leaves both past them. Sixteen bytes at a time: each block is stored whole
-// before it is looked at, and a run of sixteen bytes or more ends with the block that ends at
-// `limit`, its first bytes copied again. `to` needs room for limit - from bytes.
-void copy_printable(char*& to, const char*& from, const char* limit)
+// Where a copy stands: the next byte to write and the next byte to read.
+struct Copying {
+    char* to;
+    const char* from;
+};
+
+// Copies the printable ASCII bytes that start at `at.from`, up to `limit` or the first other
+// byte; the place after them. Sixteen bytes at a time: each block is stored whole before it is
+// looked at, and a run of sixteen bytes or more ends with the block that ends at `limit`, its
+// first bytes copied again. `at.to` needs room for limit - at.from bytes.
+Copying copy_printable(Copying at, const char* limit)
 {
-    const char* const start = from;
-    for (; limit - from >= 16; from += 16, to += 16) {
-        std::memcpy(to, from, 16);
-        if (const uint32_t mask = unprintable_mask16(from); mask != 0) {
+    const char* const start = at.from;
+    for (; limit - at.from >= 16; at.from += 16, at.to += 16) {
+        std::memcpy(at.to, at.from, 16);
+        if (const uint32_t mask = unprintable_mask16(at.from); mask != 0) {
             const int n = std::countr_zero(mask);
-            from += n;
-            to += n;
-            return;
+            return {at.to + n, at.from + n};
         }
     }
-    if (from < limit && limit - start >= 16) {
-        const auto back = static_cast<size_t>(16 - (limit - from));
-        std::memcpy(to - back, limit - 16, 16);
-        // The bytes before `from` are printable: the first other one is at or after it.
+    if (at.from < limit && limit - start >= 16) {
+        const auto back = static_cast<size_t>(16 - (limit - at.from));
+        std::memcpy(at.to - back, limit - 16, 16);
+        // The bytes before `at.from` are printable: the first other one is at or after it.
         const uint32_t mask = unprintable_mask16(limit - 16);
-        const size_t n = mask != 0 ? std::countr_zero(mask) - back : static_cast<size_t>(limit - from);
-        from += n;
-        to += n;
-        return;
+        const size_t n = mask != 0 ? std::countr_zero(mask) - back : static_cast<size_t>(limit - at.from);
+        return {at.to + n, at.from + n};
     }
-    while (from < limit && static_cast<uint8_t>(*from - 0x20) < 0x5F) {
-        *to++ = *from++;
+    while (at.from < limit && static_cast<uint8_t>(*at.from - 0x20) < 0x5F) {
+        *at.to++ = *at.from++;
     }
+    return at;
 }
 
-// The glyphs from `from` up to `limit` or the first control byte as UTF-8 at `to`, which has
-// room for three bytes each: printable ASCII is itself and is copied in runs. Returns the end
-// of what was put at `to`; `from` is left at the first byte not taken.
-char* put_glyph_run(char* to, const char*& from, const char* limit)
+// The glyphs from `at.from` up to `limit` or the first control byte as UTF-8, at `at.to`, which
+// has room for three bytes each: printable ASCII is itself and is copied in runs. The place
+// after them.
+Copying put_glyph_run(Copying at, const char* limit)
 {
     for (;;) {
-        copy_printable(to, from, limit);
-        if (from == limit || is_control(static_cast<uint8_t>(*from))) {
-            return to;
+        at = copy_printable(at, limit);
+        if (at.from == limit || is_control(static_cast<uint8_t>(*at.from))) {
+            return at;
         }
-        to = put_utf8(to, static_cast<uint8_t>(*from++));
+        at.to = put_utf8(at.to, static_cast<uint8_t>(*at.from++));
     }
 }
 
 // Code page 437 glyphs (no control bytes) as UTF-8.
 void out_glyphs(const char* text, size_t size)
 {
-    char* to = con.buffer.room(3 * size);
-    con.buffer.commit(put_glyph_run(to, text, text + size));
+    con.buffer.commit(put_glyph_run({con.buffer.room(3 * size), text}, text + size).to);
     settle_output();
 }
 
@@ -592,12 +601,12 @@ void advance_cursor(const char* text, size_t size, int color)
 const char* plain_glyphs(const char* text, const char* limit)
 {
     char* to = plain_sync(con.row, con.col, 3 * static_cast<size_t>(limit - text));
-    const char* from = text;
-    con.buffer.commit(put_glyph_run(to, from, limit));
-    const int glyphs = static_cast<int>(from - text);
+    const Copying end = put_glyph_run({to, text}, limit);
+    con.buffer.commit(end.to);
+    const int glyphs = static_cast<int>(end.from - text);
     con.out_col += glyphs;
     cursor_over(glyphs);
-    return from;
+    return end.from;
 }
 
 // Text from the program: each control byte on its own, the glyphs between them in runs that
