@@ -8,7 +8,6 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -75,9 +74,10 @@ const Scratch& scratch()
     return s;
 }
 
-// Starts klarven with `args` in the scratch folder, standard input empty, standard output
-// into `out` (or discarded).
-pid_t start(const std::vector<std::string>& args, const std::string& out = "/dev/null")
+// Starts klarven (or `program`) with `args` in the scratch folder, standard input empty,
+// standard output into `out` (or discarded).
+pid_t start(const std::vector<std::string>& args, const std::string& out = "/dev/null",
+            const char* program = KLARVEN_BINARY)
 {
     // posix_spawn, so that the benchmark's own size (what earlier benchmarks left in it) does
     // not add the cost of copying it to every run.
@@ -87,7 +87,7 @@ pid_t start(const std::vector<std::string>& args, const std::string& out = "/dev
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    std::vector<std::string> storage{KLARVEN_BINARY};
+    std::vector<std::string> storage{program};
     storage.insert(storage.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& s : storage) {
@@ -103,10 +103,11 @@ pid_t start(const std::vector<std::string>& args, const std::string& out = "/dev
 }
 
 // Runs klarven to its end: its wall time in seconds, or a negative value when it failed.
-double run(const std::vector<std::string>& args, const std::string& out = "/dev/null")
+double run(const std::vector<std::string>& args, const std::string& out = "/dev/null",
+           const char* program = KLARVEN_BINARY)
 {
     const auto t0   = Clock::now();
-    const pid_t pid = start(args, out);
+    const pid_t pid = start(args, out, program);
     int status      = 0;
     waitpid(pid, &status, 0);
     const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
@@ -122,30 +123,26 @@ bool ready(benchmark::State& state)
     return true;
 }
 
-// The largest memory any process of one more run of klarven with `args` held, in MB: the run
-// is made by a process of its own, which then asks for its children's largest.
+// The largest memory any process of one more run of klarven with `args` held, in MB, as
+// /usr/bin/time reports it (0 without it). A process started from this one would count this
+// one's memory too until it runs klarven, and this one has grown with every benchmark before;
+// time is small when it starts klarven.
 double peak_mb(const std::vector<std::string>& args)
 {
-    int fds[2];
-    if (pipe(fds) != 0) {
+    constexpr const char* kTime = "/usr/bin/time";
+    if (access(kTime, X_OK) != 0) {
         return 0;
     }
-    const pid_t meter = fork();
-    if (meter == 0) {
-        run(args);
-        struct rusage usage {};
-        getrusage(RUSAGE_CHILDREN, &usage);
-        const long kb = usage.ru_maxrss;
-        _exit(write(fds[1], &kb, sizeof kb) == sizeof kb ? 0 : 1);
+    const std::string report = (scratch().dir / "peak.txt").string();
+    std::vector<std::string> timed{"-f", "%M", "-o", report, KLARVEN_BINARY};
+    timed.insert(timed.end(), args.begin(), args.end());
+    if (run(timed, "/dev/null", kTime) < 0) {
+        return 0;
     }
-    close(fds[1]);
-    long kb = 0;
-    if (read(fds[0], &kb, sizeof kb) != sizeof kb) {
-        kb = 0;
-    }
-    close(fds[0]);
-    waitpid(meter, nullptr, 0);
-    return double(kb) / 1024.0;
+    double kb = 0;
+    std::ifstream(report) >> kb;
+    fs::remove(report);
+    return kb / 1024.0;
 }
 
 // The bytes of the files with `extension` in the scratch folder.
