@@ -438,16 +438,16 @@ int convert_batch(const std::vector<Match>& matches)
         files.push_back({match.path(), export_targets(match)});
     }
     const int workers = run_args.jobs > 0 ? run_args.jobs : default_workers();
-    const Options start_options     = opt;
-    const DriverState start_driver  = drv;
-    const RunOutputs start_outputs  = outputs;
+    const Options start_options    = opt;
+    const DriverState start_driver = drv;
+    const RunOutputs start_outputs = outputs;
     const BatchResult batch = run_batch(
         files, workers,
         [&](size_t i, std::vector<std::string>& written) {
             reset_file_state();
-            opt      = start_options;
-            drv      = start_driver;
-            outputs  = start_outputs;
+            opt     = start_options;
+            drv     = start_driver;
+            outputs = start_outputs;
             console_restart();
             show_match(matches[i], written);
             return !outputs.pictures;

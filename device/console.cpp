@@ -15,10 +15,11 @@
 // the text it stands on.
 //
 // Output is buffered and written with write(2) when a key is awaited, before a wait, at exit
-// and when the buffer grows large; on a terminal also while the program runs, at most every
-// 30 ms, so that a listing shows its progress without a write per command. A write that fails because the reader went away (EPIPE) ends
-// the program quietly with the terminal restored; any other failure is kept (the first one)
-// and reported as the program ends.
+// and when the buffer grows large (16 KB on a terminal, 256 KB into a file or a pipe); on a
+// terminal also while the program runs, at most every 30 ms, so that a listing shows its
+// progress without a write per command. A write that fails because the reader went away
+// (EPIPE) ends the program quietly with the terminal restored; any other failure is kept (the
+// first one) and reported as the program ends.
 #include "device/console.h"
 
 #include "device/cp437.h"
