@@ -503,7 +503,7 @@ struct Copying {
 // byte; the place after them. Sixteen bytes at a time: each block is stored whole before it is
 // looked at, and a run of sixteen bytes or more ends with the block that ends at `limit`, its
 // first bytes copied again. `at.to` needs room for limit - at.from bytes.
-Copying copy_printable(Copying at, const char* limit)
+inline __attribute__((always_inline)) Copying copy_printable(Copying at, const char* limit)
 {
     const char* const start = at.from;
     for (; limit - at.from >= 16; at.from += 16, at.to += 16) {
@@ -530,7 +530,7 @@ Copying copy_printable(Copying at, const char* limit)
 // The glyphs from `at.from` up to `limit` or the first control byte as UTF-8, at `at.to`, which
 // has room for three bytes each: printable ASCII is itself and is copied in runs. The place
 // after them.
-Copying put_glyph_run(Copying at, const char* limit)
+inline __attribute__((always_inline)) Copying put_glyph_run(Copying at, const char* limit)
 {
     for (;;) {
         at = copy_printable(at, limit);
