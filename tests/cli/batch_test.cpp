@@ -66,6 +66,30 @@ TEST(Batch, FilesAreConvertedApartAndReportedInOrder)
     EXPECT_EQ(r.err, first.err);
 }
 
+// A picture one worker wrote is known to the others: with two workers, the slow X.ans goes to
+// the second, and X.RIP, which would give the same picture, mostly to the first once X.ans is
+// done; it is refused as written earlier in the run, whichever worker takes it.
+TEST(Batch, APictureOneWorkerWroteIsKnownToTheOthers)
+{
+    TempFolder dir;
+    std::string slow;
+    for (int i = 0; i < 20000; ++i) {
+        slow += "|S010E|B0000HGHG\r\n";
+    }
+    write_file(dir / "A.rip", small_screen('A'));
+    write_file(dir / "X.ans", slow);
+    write_file(dir / "X.RIP", small_screen('C'));
+    const Result r =
+        run_program({.args = {"A.rip", "X.ans", "X.RIP", "/png", "/j", "2"}, .dir = dir.path()});
+    EXPECT_EQ(r.code, 98);
+    EXPECT_EQ(r.out, "wrote A.png\nwrote X.png\n");
+    EXPECT_EQ(r.err, "klarven: cannot write 'X.png': it was written earlier in this run\n");
+    TempFolder alone;
+    write_file(alone / "X.ans", slow);
+    ASSERT_EQ(run_program({.args = {"X.ans", "/png"}, .dir = alone.path()}).code, 0);
+    EXPECT_EQ(read_file(dir / "X.png"), read_file(alone / "X.png"));
+}
+
 // Every corpus file, by both profiles, gives the same picture from a batch as from a process
 // of its own, whichever files a worker converted before it: one worker takes all files in name
 // order, in reverse and in a scrambled order, and three workers share them.
