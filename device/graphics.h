@@ -35,10 +35,12 @@ constexpr int EGAHI  = 1;   // mode 1: 640 x 350, 16 colours
 // Identifies the linked-in driver and the stroked fonts. Fonts 1 to 4 are always available;
 // fonts 5 to 10 only once registered, and only until closegraph.
 enum class BgiDriverId { EgaVga };
+// clang-format off
 enum class BgiFontId {
     Triplex = 1, Small = 2, SansSerif = 3, Gothic = 4,
     Script = 5, Simplex = 6, TriplexScript = 7, Complex = 8, European = 9, Bold = 10,
 };
+// clang-format on
 constexpr int kLastFont = 10;
 
 int registerfarbgidriver(BgiDriverId driver);   // >= 0 on success, a negative error otherwise

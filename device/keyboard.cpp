@@ -85,7 +85,7 @@ int sequence_scan(char intro, const std::string& params, char final)
 
 bool input_ready(int timeout_ms)
 {
-    struct pollfd p {kb.fd, POLLIN, 0};
+    pollfd p{kb.fd, POLLIN, 0};
     for (;;) {
         int r = ::poll(&p, 1, timeout_ms);
         if (r < 0 && errno == EINTR) {
@@ -286,6 +286,7 @@ bool keys_from_window()
 
 int pc_scan_code(int ch)
 {
+    // clang-format off
     static const char* const kRows[] = {
         // scan code of the first character, then the characters in key order
         "\x02" "1234567890-=",
@@ -297,6 +298,7 @@ int pc_scan_code(int ch)
         "\x1e" "ASDFGHJKL:\"~",
         "\x2b" "|ZXCVBNM<>?",
     };
+    // clang-format on
     switch (ch) {
     case 27: return 1;
     case '\b': return 14;

@@ -147,6 +147,7 @@ struct StrokeFont {
 // advance says. No face is hollow like the classic bold: it is made by thickening a
 // double-stroke face and keeping the outline, so that a fill started inside a letter stays
 // there.
+// clang-format off
 constexpr StrokeFont kStrokeFonts[kLastFont + 1] = {
     {},
     {&kFaceRowmant, 24, 7, 21, 0, 2, 0, 0, 1000, &kFittedTriplex, false},     // 1 triplex
@@ -161,6 +162,7 @@ constexpr StrokeFont kStrokeFonts[kLastFont + 1] = {
     {&kFaceFutural, 45, 10, 42, 0, 0, 2, 0, 1000, nullptr, false},            // 9 european
     {&kFaceFuturam, 53, 7, 40, 0, 0, 2, 0, 1000, nullptr, true},              // 10 bold
 };
+// clang-format on
 
 // The fonts of this graphics session, a bit per font number: those settextstyle accepts (0 to 4
 // always, 5 to 10 once registered) and those laid out on their design metrics.

@@ -43,6 +43,7 @@ constexpr uint16_t kLabelRight      = 16;
 
 // Per font (rows 0..10) and size (columns 1..10): the amount by which the label's reference
 // point is lowered from textheight() so that the label sits on the button's middle row.
+// clang-format off
 constexpr int16_t label_height_table[11][10] = {
     {7, 15, 23, 31, 39, 47, 55, 63, 71, 79},
     {16, 18, 20, 28, 37, 46, 56, 69, 84, 112},
@@ -56,6 +57,7 @@ constexpr int16_t label_height_table[11][10] = {
     {21, 24, 38, 52, 69, 86, 104, 130, 156, 208},
     {28, 30, 35, 47, 61, 77, 94, 117, 141, 188},
 };
+// clang-format on
 
 // The table entry for the record's font and size. A size outside 1..10 (0 before any
 // RIP_FONT_STYLE) is taken as size 1, a font outside 0..10 as font 0, so no value of the

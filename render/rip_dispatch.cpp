@@ -157,6 +157,7 @@ constexpr HandlerTable with(HandlerTable table, std::initializer_list<Entry> ent
 
 using I = const RipCommandInfo&;
 
+// clang-format off
 constexpr HandlerTable kDefaultHandlers = with({}, {
     {RipId::RIP_NO_MORE, [](I) { setcolor(7); }},
     {RipId::RIP_RESET_WINDOW, [](I) { cleardevice(); }},
@@ -200,10 +201,12 @@ constexpr HandlerTable kDefaultHandlers = with({}, {
     {RipId::RIP_PUT_IMAGE, [](I) { RIP_PUT_IMAGE(); }},
     {RipId::RIP_BUTTON, [](I) { RIP_BUTTON(); }},
 });
+// clang-format on
 
 // The extended profile: the commands only its set knows, and the known commands that the
 // classic terminal of the 1.54 edition drew its own way (viewports clip, equal angles draw
 // nothing, buttons, icons that stay off the clipboard when asked, curves of counted steps).
+// clang-format off
 constexpr HandlerTable kExtendedHandlers = with(kDefaultHandlers, {
     {RipId::RIP_ARC, arc_unless_empty},
     {RipId::RIP_OVAL, oval_unless_empty},
@@ -221,6 +224,7 @@ constexpr HandlerTable kExtendedHandlers = with(kDefaultHandlers, {
     {RipId::RIP_END_TEXT, [](I) { end_region_text(); }},
     {RipId::RIP_COPY_REGION, [](I) { copy_region(); }},
 });
+// clang-format on
 
 // The one place where the profile chooses how commands are drawn.
 const HandlerTable& handlers()

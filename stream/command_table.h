@@ -12,6 +12,7 @@
 
 namespace klarven {
 
+// clang-format off
 enum class RipId : uint8_t {
     // level 0
     RIP_NO_MORE, RIP_RESET_WINDOW, RIP_LINE_STYLE, RIP_ERASE_EOL, RIP_TEXT_XY, RIP_ARC, RIP_BAR,
@@ -28,6 +29,7 @@ enum class RipId : uint8_t {
     RIP_BEGIN_TEXT, RIP_REGION_TEXT, RIP_END_TEXT, RIP_COPY_REGION, RIP_WRITE_ICON, RIP_DEFINE,
     RIP_QUERY, RIP_READ_SCENE, RIP_FILE_QUERY,
 };
+// clang-format on
 
 // One field of a command: its name, its first position in the command text and its width in
 // MegaNum digits; width 0 marks a text field that runs to the end of the command.

@@ -19,6 +19,7 @@ struct AnsiCase {
 };
 
 // The device colour starts at 15 in every case.
+// clang-format off
 const AnsiCase kCases[] = {
     // cursor
     {ESC "[2J", 40, 16, OFF, 3, 0, 0, 15, 3, OFF},
@@ -55,6 +56,7 @@ const AnsiCase kCases[] = {
     {ESC "[47;41m", 0, 0, OFF, 0, 0, 0, 7, 4, OFF},
     {ESC "[5;7;4m", 0, 0, OFF, 2, 0, 0, 7, 2, OFF},      // blink, reverse, underline ignored
 };
+// clang-format on
 
 TEST_F(AnsiTest, SequencesMoveTheCursorAndSelectColours)
 {

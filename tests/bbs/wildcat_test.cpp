@@ -12,6 +12,7 @@ class WildcatTest : public GraphicsTest {};
 
 TEST_F(WildcatTest, ColourCodesSetForegroundAndBackgroundOnly)
 {
+    // clang-format off
     struct {
         const char* code;
         int color;
@@ -23,6 +24,7 @@ TEST_F(WildcatTest, ColourCodesSetForegroundAndBackgroundOnly)
         {"@##@", 0, 0},   // not digits: both 0
         {"@0G@", 0, 0},   // 16: the device keeps the low four bits
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
         tw.CPX = 24;

@@ -250,6 +250,7 @@ TEST_F(RipListingTest, EchoFileHoldsTheHeadingAndEveryBlockByteForByte)
 TEST_F(RipListingTest, ExtendedCommandsAreListedOnlyWithX)
 {
     const std::string unsupported = "Symbol : KLARVEN - Unsupported command?\n\rCommand: ";
+    // clang-format off
     const Case cases[] = {
         {"l03010203040506", known("RIP_POLYLINE", "l03010203040506",
                                   "npoints: 3\n\r   p 1: 1,2\t   p 2: 3,4\t   p 3: 5,6\t\n\r")},
@@ -275,6 +276,7 @@ TEST_F(RipListingTest, ExtendedCommandsAreListedOnlyWithX)
         {"1F010000LIST.TXT", known("RIP_FILE_QUERY", "1F010000LIST.TXT",
                                    "mode:1 res:0 filename:LIST.TXT\n\r")},
     };
+    // clang-format on
     const char* const still_unknown[] = {"!FD76708", "$SBAROFF$", "d0102", "1b0102", "N"};
 
     opt.profile = Profile::Extended;
@@ -492,6 +494,7 @@ TEST_F(RipListingTest, DiscardedConsoleKeepsTheEchoFileAndTheCursor)
 
 TEST_F(RipListingTest, ButtonStylePauseTakesKeysAsTheModesSay)
 {
+    // clang-format off
     struct {
         int16_t egavga, step;
         std::vector<int> keys;
@@ -503,6 +506,7 @@ TEST_F(RipListingTest, ButtonStylePauseTakesKeysAsTheModesSay)
         {ON, ON, {'a', 'b'}, true},       // no step wait in the tall text mode
         {OFF, OFF, {'p', 'q'}, false},    // p holds the listing until the next key
     };
+    // clang-format on
     for (const auto& c : cases) {
         reset_all_state();
         keyboard_clear();

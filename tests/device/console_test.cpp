@@ -51,6 +51,7 @@ TEST_F(ConsoleTest, CursorFollowsTextLineEndsAndMoves)
         std::function<void()> act;
         int x, y;
     };
+    // clang-format off
     const Case cases[] = {
         {"text advances", [] { cputs("abc"); }, 4, 1},
         {"LF moves down only", [] { cputs("ab\n"); }, 3, 2},
@@ -72,6 +73,7 @@ TEST_F(ConsoleTest, CursorFollowsTextLineEndsAndMoves)
         {"stdout LF in long text", [] { gotoxy(30, 2); stdout_printf("abcdefghijklmnop\nqrstuvwxyz"); }, 11, 3},
         {"console_write counts NULs", [] { console_write("ab\0cd\0ef\0gh\0ij", 14); }, 15, 1},
     };
+    // clang-format on
     // The cursor model is the same whether the text is kept or discarded.
     for (ConsoleMode mode : {ConsoleMode::Memory, ConsoleMode::Discard}) {
         for (const Case& c : cases) {
@@ -114,6 +116,7 @@ TEST_F(ConsoleTest, PlainOutputIsReadableText)
         std::function<void()> act;
         const char* expected;
     };
+    // clang-format off
     const Case cases[] = {
         {"LF CR is one newline", [] { cputs("one\n\rtwo\n\rz"); }, "one\ntwo\nz"},
         {"no colour codes", [] { textcolor(12); textbackground(1); cputs("red"); }, "red"},
@@ -131,6 +134,7 @@ TEST_F(ConsoleTest, PlainOutputIsReadableText)
              cputs("i");
          }, "ab\ncdefg\u00DFhi"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         written.clear();
         use_output(ConsoleMode::Plain);

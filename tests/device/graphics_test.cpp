@@ -684,6 +684,7 @@ TEST_F(DeviceTest, GetImageNeverWritesPastTheBlock)
 
 TEST_F(DeviceTest, TextHeightsOfEveryFontAndSize)
 {
+    // clang-format off
     const int heights[5][10] = {
         {8, 16, 24, 32, 40, 48, 56, 64, 72, 80},
         {18, 20, 23, 31, 41, 51, 62, 77, 93, 124},
@@ -691,6 +692,7 @@ TEST_F(DeviceTest, TextHeightsOfEveryFontAndSize)
         {19, 21, 24, 32, 42, 53, 64, 80, 96, 128},
         {19, 21, 24, 32, 42, 53, 64, 80, 96, 128},
     };
+    // clang-format on
     for (int font = 0; font <= 4; ++font) {
         for (int size = 1; size <= 10; ++size) {
             settextstyle(font, 0, size);

@@ -8,6 +8,7 @@ namespace {
 
 TEST(Printable, ValidUtf8StaysAndEverythingElseIsEscaped)
 {
+    // clang-format off
     struct Case {
         std::string in, out;
     } cases[] = {
@@ -23,6 +24,7 @@ TEST(Printable, ValidUtf8StaysAndEverythingElseIsEscaped)
         {"\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},  // past U+10FFFF
         {"\xe2\x28\xa1", "\\xe2(\\xa1"},               // a broken sequence; the '(' survives
     };
+    // clang-format on
     for (const Case& c : cases) {
         EXPECT_EQ(printable(c.in), c.out) << testing::PrintToString(c.in);
     }

@@ -72,6 +72,7 @@ TEST_F(StrokedFonts, FontsFiveToTenOnlyOnceRegistered)
 TEST_F(StrokedFonts, TextHeightOfFontsFiveToTen)
 {
     register_design_fonts();
+    // clang-format off
     const int heights[6][10] = {
         {22, 24, 27, 37, 49, 61, 74, 92, 111, 148},    // 5 script
         {21, 23, 26, 35, 46, 58, 70, 87, 105, 140},    // 6 simplex
@@ -80,6 +81,7 @@ TEST_F(StrokedFonts, TextHeightOfFontsFiveToTen)
         {33, 36, 41, 55, 73, 91, 110, 137, 165, 220},  // 9 european
         {36, 40, 45, 60, 80, 100, 120, 150, 180, 240}, // 10 bold
     };
+    // clang-format on
     for (int font = 5; font <= kLastFont; ++font) {
         for (int size = 1; size <= 10; ++size) {
             settextstyle(font, 0, size);
@@ -93,6 +95,7 @@ TEST_F(StrokedFonts, TextHeightOfFontsFiveToTen)
 TEST_F(StrokedFonts, CapitalAndDescenderRows)
 {
     register_design_fonts();
+    // clang-format off
     const struct {
         int font, size;
         const char* text;
@@ -103,6 +106,7 @@ TEST_F(StrokedFonts, CapitalAndDescenderRows)
         {3, 3, "H", 9, 24},     {4, 10, "H", 44, 128},  {2, 4, "H", 3, 9},
         {7, 10, "g", -1, 152},  {5, 4, "g", -1, 49},    {1, 5, "g", -1, 50},
     };
+    // clang-format on
     for (const auto& c : cases) {
         cleardevice();
         settextstyle(c.font, 0, c.size);

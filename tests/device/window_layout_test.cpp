@@ -9,6 +9,7 @@ namespace {
 
 TEST(WindowLayout, WindowScaleIsTheLargestWholeMultipleThatFits)
 {
+    // clang-format off
     const struct {
         int width, height, scale;
     } cases[] = {
@@ -25,6 +26,7 @@ TEST(WindowLayout, WindowScaleIsTheLargestWholeMultipleThatFits)
         {0, 0, 1},
         {5120, 1000, 2},   // a very wide display: the height decides
     };
+    // clang-format on
     for (const auto& c : cases) {
         EXPECT_EQ(window_scale(c.width, c.height), c.scale) << c.width << " x " << c.height;
     }
@@ -32,6 +34,7 @@ TEST(WindowLayout, WindowScaleIsTheLargestWholeMultipleThatFits)
 
 TEST(WindowLayout, PictureAreaIsTheLargestCentred4To3Area)
 {
+    // clang-format off
     const struct {
         int width, height;
         PictureArea area;
@@ -42,6 +45,7 @@ TEST(WindowLayout, PictureAreaIsTheLargestCentred4To3Area)
         {641, 480, {0, 0, 640, 480}},        // one column over: it stays black
         {1, 1, {0, 0, 0, 0}},                // nothing to show
     };
+    // clang-format on
     for (const auto& c : cases) {
         const PictureArea a = picture_area(c.width, c.height);
         EXPECT_EQ(a.x, c.area.x) << c.width << " x " << c.height;

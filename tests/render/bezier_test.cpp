@@ -28,6 +28,7 @@ TEST(BezierPoints, StepCountsGiveTheseLines)
         int x[4], y[4], count;
         Points lines;   // the lineto targets in order, the final one to P4 included
     };
+    // clang-format off
     const Case cases[] = {
         {{0, 0, 100, 100}, {0, 100, 100, 0}, 2, {{0, 0}, {50, 75}, {100, 0}, {100, 0}}},
         {{0, 0, 100, 100}, {0, 100, 100, 0}, 3,
@@ -41,6 +42,7 @@ TEST(BezierPoints, StepCountsGiveTheseLines)
         // No step count: only the line to P4.
         {{10, 40, 90, 120}, {20, 80, 80, 20}, 0, {{120, 20}}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE("count " + std::to_string(c.count));
         EXPECT_EQ(as_pairs(bezier_points(c.x, c.y, c.count)), c.lines);

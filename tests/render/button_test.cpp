@@ -93,6 +93,7 @@ TEST_F(ButtonTest, BorderEffectPixels)
         int flags, size;
         std::vector<Spot> spots;
     };
+    // clang-format off
     const Case cases[] = {
         {"surface only", 0, 0, {{10, 10, 7}, {50, 30, 7}, {30, 20, 7}, {9, 9, 0}, {51, 31, 0}}},
         {"chisel", 8, 0,
@@ -115,6 +116,7 @@ TEST_F(ButtonTest, BorderEffectPixels)
          {{30, 10, 8}, {10, 20, 8}, {30, 30, 14}, {50, 20, 14}, {50, 10, 14}, {10, 30, 14},
           {30, 20, 7}}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         cleardevice();
@@ -150,6 +152,7 @@ TEST_F(ButtonTest, LabelSplitAndPlace)
         int orient, flags;
         bool record_size_zero;
     };
+    // clang-format off
     const Case cases[] = {
         {"<>OK<>", "OK", 2, 0, false},
         {"ICON<>OK", "OK", 2, 0, false},
@@ -164,6 +167,7 @@ TEST_F(ButtonTest, LabelSplitAndPlace)
         {"<>OK<>", nullptr, 1, 0, false},
         {"<>OK<>", nullptr, 4, 0, false},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " orient " + std::to_string(c.orient) + " flags " +
                      std::to_string(c.flags));

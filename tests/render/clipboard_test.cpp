@@ -299,6 +299,7 @@ TEST_F(ClipboardTest, ShortAndOversizedIconFiles)
     std::vector<uint8_t> huge_header = {0xFF, 0xFF, 0xFF, 0xFF};
     huge_header.resize(100, 0xAB);
     std::vector<uint8_t> full_screen = icon_block(640, 350);   // 112006 bytes
+    // clang-format off
     const Case cases[] = {
         {"TRUNC", truncated, 28},
         {"HUGE", huge_header, 100},
@@ -306,6 +307,7 @@ TEST_F(ClipboardTest, ShortAndOversizedIconFiles)
         {"TINY", {0x0F}, 1},
         {"EMPTY", {}, 0},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         write_file(std::string(c.name) + ".icn", c.bytes);

@@ -151,6 +151,7 @@ TEST_F(DispatchTest, TextWindowCellsAndCorners)
         const char* command;
         int text_x, text_y, tx1, ty1, tx2, ty2;
     };
+    // clang-format off
     const Case cases[] = {
         {"w0101020301", 7, 8, 7, 8, 14, 24},
         {"w00000A0A00", 8, 8, 0, 0, 80, 80},
@@ -160,6 +161,7 @@ TEST_F(DispatchTest, TextWindowCellsAndCorners)
         {"w00000A0A05", 0, 0, 0, 0, 0, 0},
         {"w00000A0A0Z", 0, 0, 0, 0, 0, 0},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
         tw.CPX = 5;

@@ -76,6 +76,7 @@ TEST_F(ExtendedTest, CommandsDrawTheirPixels)
         int standard_lit;
     };
     const std::string white = rip("c", {15});
+    // clang-format off
     const Case cases[] = {
         {"polyline: two segments, no closing one",
          white + rip("l", {3, 10, 10, 30, 10, 30, 20}),
@@ -132,6 +133,7 @@ TEST_F(ExtendedTest, CommandsDrawTheirPixels)
          {{100, 100, 15}, {107, 107, 15}, {3, 3, 0}}, 64,
          {{100, 100, 0}, {0, 0, 15}, {7, 7, 15}}, 64},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         draw_screen(c.screen, Profile::Extended);
@@ -251,6 +253,7 @@ TEST_F(ExtendedTest, ButtonGeometry)
         std::vector<Spot> spots;
     };
     const int plain = 256;
+    // clang-format off
     const Case cases[] = {
         {"plain surface, right and bottom edges excluded",
          style(plain, 0) + button(10, 8, 630, 280, "<><>"),
@@ -284,6 +287,7 @@ TEST_F(ExtendedTest, ButtonGeometry)
              button(10, 10, 50, 30, "<><>"),
          {{10, 10, 11}, {13, 11, 11}, {14, 10, 8}, {12, 12, 8}, {9, 9, 13}, {14, 12, 13}}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         draw_screen(c.screen, Profile::Extended);
@@ -311,6 +315,7 @@ TEST_F(ExtendedTest, ButtonLabels)
         int underline_x;          // -1: none
     };
     const std::string bitmap = "00000100";
+    // clang-format off
     const Case cases[] = {
         {"centred", bitmap, style(256, 0, 2), 10, 10, 50, 30, "OK", 0, 30 - 8, 16, -1},
         {"centred on an odd height", bitmap, style(256, 0, 2), 10, 10, 50, 31, "OK", 0, 22, 17,
@@ -337,6 +342,7 @@ TEST_F(ExtendedTest, ButtonLabels)
         {"triplex, size 3, right of the button", "01000300", style(256 | 512, 3, 3), 40, 88, 70,
          112, "C", 0, 80, 85, -1},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string font = "|Y" + c.font;

@@ -82,6 +82,7 @@ TEST_F(MegaNumTest, PositionsOutsideTheBufferReadAsZero)
 // Leading white space, an optional sign, digits; only the low 16 bits of the value remain.
 TEST_F(MegaNumTest, Decimal16KeepsLow16Bits)
 {
+    // clang-format off
     const struct {
         const char* text;
         int16_t value;
@@ -91,6 +92,7 @@ TEST_F(MegaNumTest, Decimal16KeepsLow16Bits)
         {"65536", 0},     {"70000", 4464},   {"-32769", 32767}, {"99999999999999999999", -1},
         {"0012;5", 12},   {"- 5", 0},
     };
+    // clang-format on
     for (const auto& c : cases) {
         EXPECT_EQ(decimal16(c.text), c.value) << '"' << c.text << '"';
     }
