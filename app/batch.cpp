@@ -35,22 +35,22 @@ namespace klarven {
 namespace {
 
 struct Job {
-    bool done      = false;
-    bool failed    = false;
-    int exit_code  = 0;    // non-zero: the conversion ended the program with it
-    int signal     = 0;    // the signal that ended its worker
-    std::string out, err;  // what it wrote to standard output and standard error
+    bool done = false;
+    bool failed = false;
+    int exit_code = 0;           // non-zero: the conversion ended the program with it
+    int signal = 0;              // the signal that ended its worker
+    std::string out, err;        // what it wrote to standard output and standard error
     std::vector<size_t> after;   // earlier files writing one of the same targets
 };
 
 struct Worker {
-    pid_t pid   = -1;
-    int jobs    = -1;   // the pipe the files to convert go down
+    pid_t pid = -1;
+    int jobs = -1;      // the pipe the files to convert go down
     int reports = -1;   // the pipe the reports come back on
-    int out     = -1;   // its standard output and standard error, memory files
-    int err     = -1;
+    int out = -1;       // its standard output and standard error, memory files
+    int err = -1;
     size_t noted = 0;   // the names written that it knows of
-    long file    = -1;  // the file it converts, -1 when idle
+    long file = -1;     // the file it converts, -1 when idle
 };
 
 // Moves all `size` bytes with `io` (read or write); false when it ends early or fails.
@@ -184,8 +184,7 @@ class Workers {
 public:
     Workers(const Convert& convert, const NoteWritten& note_written)
         : convert_(convert), note_written_(note_written)
-    {
-    }
+    {}
     ~Workers()
     {
         for (Worker& w : workers_) {
@@ -291,13 +290,13 @@ private:
             }
             ::close(jobs[1]);
             ::close(reports[0]);
-            w.jobs    = jobs[0];
+            w.jobs = jobs[0];
             w.reports = reports[1];
             work(w, convert_, note_written_);
         }
         ::close(jobs[0]);
         ::close(reports[1]);
-        w.jobs    = jobs[1];
+        w.jobs = jobs[1];
         w.reports = reports[0];
         if (w.pid < 0) {
             message(std::string("cannot start a worker: ") + std::strerror(errno));
@@ -321,9 +320,9 @@ private:
         std::string report;
         const bool reported = receive(w.reports, report) && report.size() > sizeof(int);
         job.done = true;
-        job.out  = contents(w.out);
-        job.err  = contents(w.err);
-        w.file   = -1;
+        job.out = contents(w.out);
+        job.err = contents(w.err);
+        w.file = -1;
         if (reported) {
             std::memcpy(&job.exit_code, report.data(), sizeof(int));
             job.failed = report[sizeof(int)] != 'o';
@@ -362,7 +361,7 @@ private:
             while (::waitpid(w.pid, nullptr, 0) < 0 && errno == EINTR) {
             }
         }
-        w.pid  = -1;
+        w.pid = -1;
         w.file = -1;
     }
 
@@ -372,7 +371,7 @@ private:
     std::vector<std::string> written_;   // every name written in the run, as reported
 };
 
-} // namespace
+}   // namespace
 
 int default_workers()
 {
@@ -421,7 +420,7 @@ BatchResult run_batch(const std::vector<BatchFile>& files, int workers, const Co
             if (worker != nullptr) {
                 pool.give(*worker, next);
             } else {
-                job.done   = true;   // no worker could be started: reported
+                job.done = true;   // no worker could be started: reported
                 job.failed = true;
             }
             ++next;
@@ -450,4 +449,4 @@ BatchResult run_batch(const std::vector<BatchFile>& files, int workers, const Co
     return result;
 }
 
-} // namespace klarven
+}   // namespace klarven

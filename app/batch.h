@@ -19,8 +19,8 @@ struct BatchFile {
 };
 
 struct BatchResult {
-    bool ok = true;          // every file was converted and every picture written
-    int exit_code = 0;       // non-zero: a conversion ended the program with this code
+    bool ok = true;      // every file was converted and every picture written
+    int exit_code = 0;   // non-zero: a conversion ended the program with this code
 };
 
 // Converts files[0..n) with `convert(i, written)`, which returns false when the file failed
@@ -36,4 +36,4 @@ BatchResult run_batch(const std::vector<BatchFile>& files, int workers,
 // One worker per processor this program may run on.
 int default_workers();
 
-} // namespace klarven
+}   // namespace klarven

@@ -13,11 +13,11 @@
 #include <strings.h>
 #include <sys/stat.h>
 
-#include "state/options.h"
 #include "device/messages.h"
 #include "device/output_file.h"
 #include "device/picture.h"
 #include "device/serial_line.h"
+#include "state/options.h"
 #include "stream/meganum.h"
 
 namespace klarven {
@@ -32,8 +32,8 @@ constexpr long kMaxJobs = 256;
 // is reported and ignored.
 bool number_in(const char* option, const char* value, long low, long high, long& number)
 {
-    char* end    = nullptr;
-    errno        = 0;
+    char* end = nullptr;
+    errno = 0;
     const long n = std::strtol(value, &end, 10);
     if (errno == 0 && end != value && *end == '\0' && n >= low && n <= high) {
         number = n;
@@ -48,7 +48,7 @@ const OptionSpec kOptions[] = {
     {"/d", OptionSpec::Value::Peek,
      [](const char* value) {
          opt.DELAY_MODE = ON;
-         opt.DELAY      = static_cast<uint16_t>(decimal16(value));
+         opt.DELAY = static_cast<uint16_t>(decimal16(value));
      }},
     {"/s", OptionSpec::Value::None, [](const char*) { opt.STEP_MODE = ON; }},
     {"/c", OptionSpec::Value::None, [](const char*) { opt.DISPLAY_COMMAND = ON; }},
@@ -57,7 +57,7 @@ const OptionSpec kOptions[] = {
     {"/of", OptionSpec::Value::None,
      [](const char*) {
          opt.COMMAND_ONLY = ON;
-         opt.OUT_TO_FILE  = ON;
+         opt.OUT_TO_FILE = ON;
      }},
     {"/png", OptionSpec::Value::None, [](const char*) { opt.PNG_EXPORT = ON; }},
     {"/gif", OptionSpec::Value::None, [](const char*) { opt.GIF_EXPORT = ON; }},
@@ -117,7 +117,7 @@ size_t last_component(const std::string& name)
     return slash == std::string::npos ? 0 : slash + 1;
 }
 
-} // namespace
+}   // namespace
 
 namespace {
 
@@ -127,9 +127,9 @@ void read_words(const std::vector<const char*>& words, bool from_command_line)
 {
     bool is_value = false;   // this word is the value of the option before it
     for (size_t i = 0; i < words.size(); ++i) {
-        const char* arg    = words[i];
+        const char* arg = words[i];
         const bool a_value = is_value;
-        is_value           = false;
+        is_value = false;
         const OptionSpec* option = find_option(arg);
         if (option == nullptr) {
             if (a_value) {
@@ -144,9 +144,7 @@ void read_words(const std::vector<const char*>& words, bool from_command_line)
         }
         const char* next = i + 1 < words.size() ? words[i + 1] : nullptr;
         switch (option->value) {
-        case OptionSpec::Value::None:
-            option->apply(nullptr);
-            break;
+        case OptionSpec::Value::None: option->apply(nullptr); break;
         case OptionSpec::Value::Peek:
             // With nothing after it the value is "" (a delay of 0).
             option->apply(next != nullptr ? next : "");
@@ -180,7 +178,7 @@ std::vector<std::string> environment_words()
     return words;
 }
 
-} // namespace
+}   // namespace
 
 void read_options(int argc, char** argv)
 {
@@ -218,7 +216,7 @@ std::string complete_name(const std::string& name)
 std::string cut_name(const std::string& name, const char* extension)
 {
     const size_t base = last_component(name);
-    size_t start      = base;
+    size_t start = base;
     while (start < name.size() && name[start] == '.') {
         ++start;
     }
@@ -250,4 +248,4 @@ std::string png_name(const std::string& dir, const std::string& name)
     return picture_name(dir, name, "", ".png");
 }
 
-} // namespace klarven
+}   // namespace klarven

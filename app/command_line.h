@@ -11,11 +11,11 @@ namespace klarven {
 // in command_line.cpp; nothing else reads the arguments.
 struct OptionSpec {
     enum class Value {
-        None,   // no value
-        Peek,   // the argument after it is its value, and is read as an option too ("/d nnn":
-                // "/d /s" sets both); apply() gets "" when there is none
-        Takes,  // the argument after it is its value and nothing else ("/out DIR"); missing,
-                // the option is reported and ignored
+        None,    // no value
+        Peek,    // the argument after it is its value, and is read as an option too ("/d nnn":
+                 // "/d /s" sets both); apply() gets "" when there is none
+        Takes,   // the argument after it is its value and nothing else ("/out DIR"); missing,
+                 // the option is reported and ignored
     };
     const char* name;
     Value value;
@@ -58,4 +58,4 @@ std::string picture_name(const std::string& dir, const std::string& name,
                          const std::string& out_dir, const char* extension);
 std::string png_name(const std::string& dir, const std::string& name);
 
-} // namespace klarven
+}   // namespace klarven

@@ -53,21 +53,21 @@ namespace klarven {
 
 namespace {
 
-constexpr int kEsc   = 27;
+constexpr int kEsc = 27;
 constexpr int kSpace = 32;
 
 // Scan codes of the keys the poll acts on.
-constexpr int kScanEsc   = 1;
-constexpr int kScanP     = 25;
-constexpr int kScanS     = 31;
-constexpr int kScanC     = 46;
+constexpr int kScanEsc = 1;
+constexpr int kScanP = 25;
+constexpr int kScanS = 31;
+constexpr int kScanC = 46;
 constexpr int kScanSpace = 57;
 
 constexpr int kStatusShowings = 5;
 
 // The built-in commands of the status box: a font, a button style and the button itself.
-constexpr const char* kStatusFont   = "Y02000600";
-constexpr const char* kStatusStyle  = "1B00000200MO030F0003010900000F07000000";
+constexpr const char* kStatusFont = "Y02000600";
+constexpr const char* kStatusStyle = "1B00000200MO030F0003010900000F07000000";
 constexpr const char* kStatusButton = "1U3F41DY510000<>Hit [ESC] to Exit or [SPACE] for Next<>";
 
 // The run's outputs: the echo file's name, named once from the argument as given; the first
@@ -84,7 +84,7 @@ void note_echo_failure()
 {
     if (listing.outfile.failed() && outputs.echo.empty()) {
         outputs.echo = "cannot write echo file " + quote_name(listing.outfile.path()) + ": " +
-                      listing.outfile.error();
+                       listing.outfile.error();
     }
 }
 
@@ -115,25 +115,17 @@ void poll_key()
         return;
     }
     switch (bioskey_read()) {
-    case kScanEsc:
-        abort_run();
-    case kScanP:
-        getch();
-        break;
-    case kScanS:
-        opt.STEP_MODE = toggle(opt.STEP_MODE);
-        break;
-    case kScanC:
-        opt.DISPLAY_COMMAND = toggle(opt.DISPLAY_COMMAND);
-        break;
+    case kScanEsc: abort_run();
+    case kScanP: getch(); break;
+    case kScanS: opt.STEP_MODE = toggle(opt.STEP_MODE); break;
+    case kScanC: opt.DISPLAY_COMMAND = toggle(opt.DISPLAY_COMMAND); break;
     case kScanSpace:
         // The rest of the file is skipped, and so is the time its bytes would take.
         serial_end();
         ripfile.seek_end();
         opt.SKIP = YES;
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -141,22 +133,14 @@ void poll_key()
 void step_wait()
 {
     switch (getch()) {
-    case kEsc:
-        abort_run();
+    case kEsc: abort_run();
     case 'C':
-    case 'c':
-        opt.DISPLAY_COMMAND = toggle(opt.DISPLAY_COMMAND);
-        break;
+    case 'c': opt.DISPLAY_COMMAND = toggle(opt.DISPLAY_COMMAND); break;
     case 'P':
-    case 'p':
-        getch();
-        break;
+    case 'p': getch(); break;
     case 'S':
-    case 's':
-        opt.STEP_MODE = OFF;
-        break;
-    default:
-        break;
+    case 's': opt.STEP_MODE = OFF; break;
+    default: break;
     }
 }
 
@@ -316,7 +300,8 @@ std::string open_error()
 bool open_input(const Match& match)
 {
     errno = 0;
-    return match.standard_input ? ripfile.open_fd(STDIN_FILENO) : ripfile.open(match.path().c_str());
+    return match.standard_input ? ripfile.open_fd(STDIN_FILENO)
+                                : ripfile.open(match.path().c_str());
 }
 
 // One match, from opening it to its teardown: 0, or the exit code when the run must end. The
@@ -324,7 +309,7 @@ bool open_input(const Match& match)
 int show_match(const Match& match, std::vector<std::string>& written)
 {
     drv.match_name = match.name;
-    drv.match_dir  = match.dir;
+    drv.match_dir = match.dir;
     drv.match_size = match.size;
     if (!open_input(match)) {
         const std::string why = open_error();
@@ -438,15 +423,15 @@ int convert_batch(const std::vector<Match>& matches)
         files.push_back({match.path(), export_targets(match)});
     }
     const int workers = run_args.jobs > 0 ? run_args.jobs : default_workers();
-    const Options start_options    = opt;
+    const Options start_options = opt;
     const DriverState start_driver = drv;
     const RunOutputs start_outputs = outputs;
     const BatchResult batch = run_batch(
         files, workers,
         [&](size_t i, std::vector<std::string>& written) {
             reset_file_state();
-            opt     = start_options;
-            drv     = start_driver;
+            opt = start_options;
+            drv = start_driver;
             outputs = start_outputs;
             console_restart();
             show_match(matches[i], written);
@@ -465,7 +450,7 @@ bool is_help(const char* arg)
            std::strcmp(arg, "/?") == 0;
 }
 
-} // namespace
+}   // namespace
 
 void list_command()
 {
@@ -493,28 +478,18 @@ void list_command()
         stdout_printf("COMMAND TYPE:  WildCat! @ Codes\n");
         PLAIN_WC_ENGLISH();
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
 void draw_command()
 {
     switch (cmd.COMMAND_TYPE) {
-    case kTypeRip:
-        process_rip_command();
-        break;
-    case kTypeAnsi:
-        process_ans_command();
-        break;
-    case kTypeText:
-        process_txt_command();
-        break;
-    case kTypeWildcat:
-        process_wc_command();
-        break;
-    default:
-        break;
+    case kTypeRip: process_rip_command(); break;
+    case kTypeAnsi: process_ans_command(); break;
+    case kTypeText: process_txt_command(); break;
+    case kTypeWildcat: process_wc_command(); break;
+    default: break;
     }
 }
 
@@ -545,7 +520,7 @@ void show_bottom_line()
     setcolor(15);
     textcolor(15);
     const int column = wherex();
-    const int row    = wherey();
+    const int row = wherey();
     gotoxy(1, 23);
     stdout_printf("%s", kBlank.c_str());
     gotoxy(1, 23);
@@ -556,7 +531,7 @@ void show_bottom_line()
 
 namespace {
 Presenter* window_stand_in = nullptr;   // set_window's stand-in for the SDL window
-} // namespace
+}   // namespace
 
 void set_window(Presenter* stand_in)
 {
@@ -566,7 +541,7 @@ void set_window(Presenter* stand_in)
 namespace {
 // The screen area the status box covers: the button's corners widened by 5 pixels on every side.
 int status_left = 0, status_top = 0, status_right = 0, status_bottom = 0;
-} // namespace
+}   // namespace
 
 bool draw_status_box()
 {
@@ -576,11 +551,11 @@ bool draw_status_box()
     process_rip_command();
 
     put_command(kStatusButton);
-    status_left        = mega(2, 2) - 5;
-    status_top         = mega(4, 2) - 5;
-    status_right       = mega(6, 2) + 5;
-    status_bottom      = mega(8, 2) + 5;
-    clipboard.image    = {};
+    status_left = mega(2, 2) - 5;
+    status_top = mega(4, 2) - 5;
+    status_right = mega(6, 2) + 5;
+    status_bottom = mega(8, 2) + 5;
+    clipboard.image = {};
     const unsigned size = imagesize(status_left, status_top, status_right, status_bottom);
     // Without a block to save the screen into, the box is not drawn at all: it could not be
     // taken away again.
@@ -673,7 +648,8 @@ int klarven_main(int argc, char** argv)
         }
         if (opt.OUT_TO_FILE && same_file(outputs.echo_name, match.path())) {
             ERROR_MESSAGE();
-            message(quote_name(outputs.echo_name) + " is an input file, not writing the echo file over it");
+            message(quote_name(outputs.echo_name) +
+                    " is an input file, not writing the echo file over it");
             return 98;
         }
         output_protect(match.path());
@@ -695,7 +671,7 @@ int klarven_main(int argc, char** argv)
     // With the screen file on standard input the keys come from the terminal, or there are
     // none.
     if (!opt.exporting() && std::any_of(matches.begin(), matches.end(),
-                                    [](const Match& m) { return m.standard_input; })) {
+                                        [](const Match& m) { return m.standard_input; })) {
         keyboard_use_input(::open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC));
     }
 
@@ -716,4 +692,4 @@ int klarven_main(int argc, char** argv)
     return outputs.pictures ? 98 : 0;
 }
 
-} // namespace klarven
+}   // namespace klarven

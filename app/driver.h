@@ -50,4 +50,4 @@ void usage_screen(bool with_error_line);
 // What the help options show after the usage screen: the extended profile and KLARVEN_OPTIONS.
 void extended_help();
 
-} // namespace klarven
+}   // namespace klarven

@@ -17,7 +17,7 @@ Animation& recording()
 }
 std::string recording_error;   // why the recording could not start, if it could not
 
-} // namespace
+}   // namespace
 
 PictureShape export_shape()
 {
@@ -43,4 +43,4 @@ bool finish_recording(std::vector<uint8_t>& gif, std::string& error)
     return recording().finish(gif, error);
 }
 
-} // namespace klarven
+}   // namespace klarven

@@ -18,4 +18,4 @@ void begin_recording();
 // `error` set, when the recording could not be made.
 bool finish_recording(std::vector<uint8_t>& gif, std::string& error);
 
-} // namespace klarven
+}   // namespace klarven

@@ -30,7 +30,7 @@ bool name_before(const Match& a, const Match& b)
     return by_case != 0 ? by_case < 0 : a.name < b.name;
 }
 
-} // namespace
+}   // namespace
 
 std::string match_directory(const std::string& pattern)
 {
@@ -40,8 +40,8 @@ std::string match_directory(const std::string& pattern)
 
 std::vector<Match> find_matches(const std::string& pattern)
 {
-    const std::string dir        = match_directory(pattern);
-    const std::string wanted     = to_fnmatch(pattern.substr(dir.size()));
+    const std::string dir = match_directory(pattern);
+    const std::string wanted = to_fnmatch(pattern.substr(dir.size()));
     std::vector<Match> matches;
     DIR* d = opendir(dir.empty() ? "." : dir.c_str());
     if (d == nullptr) {
@@ -69,11 +69,11 @@ bool file_match(const std::string& path, Match& out)
     if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
         return false;
     }
-    out.dir  = match_directory(path);
+    out.dir = match_directory(path);
     out.name = path.substr(out.dir.size());
     out.size = static_cast<uint32_t>(st.st_size);
     out.standard_input = false;
     return !out.name.empty();
 }
 
-} // namespace klarven
+}   // namespace klarven

@@ -8,9 +8,9 @@
 namespace klarven {
 
 struct Match {
-    std::string dir;     // the directory part it was found under ("" for the current one)
-    std::string name;    // bare name, no directory part
-    uint32_t size = 0;   // size in bytes (low 32 bits)
+    std::string dir;               // the directory part it was found under ("" for the current one)
+    std::string name;              // bare name, no directory part
+    uint32_t size = 0;             // size in bytes (low 32 bits)
     bool standard_input = false;   // "-": the screen file comes from standard input
     std::string path() const { return dir + name; }
 };
@@ -28,4 +28,4 @@ std::vector<Match> find_matches(const std::string& pattern);
 // The file `path` names, as a match: false when it is not an ordinary file.
 bool file_match(const std::string& path, Match& out);
 
-} // namespace klarven
+}   // namespace klarven

@@ -20,8 +20,8 @@ namespace {
 
 // Detected on the first start-up and handed back by the device, so later files open the same
 // adapter without detecting again.
-int gdriver   = DETECT;
-int gmode     = 0;
+int gdriver = DETECT;
+int gmode = 0;
 int errorcode = grOk;
 
 struct UsageLine {
@@ -63,7 +63,7 @@ void graphics_error(int code)
     stdout_printf("Press any key to halt:");
 }
 
-} // namespace
+}   // namespace
 
 void usage_screen(bool with_error_line)
 {
@@ -120,7 +120,7 @@ void GET_GRAPHIC()
 {
     // The extended profile has the later edition's fonts 5 to 10, and lays every stroked font
     // out on the edition's design metrics.
-    const bool extended     = opt.profile == Profile::Extended;
+    const bool extended = opt.profile == Profile::Extended;
     const FontLayout layout = extended ? FontLayout::Design : FontLayout::Fitted;
     std::vector<int> results = {
         registerfarbgidriver(BgiDriverId::EgaVga),
@@ -152,12 +152,12 @@ void GET_GRAPHIC()
 
     tw.TEXT_X = 8;
     tw.TEXT_Y = 8;
-    tw.TX1    = 1;
-    tw.TY1    = 1;
-    tw.TX2    = 639;
-    tw.TY2    = 349;
-    tw.CPX    = 0;
-    tw.CPY    = 0;
+    tw.TX1 = 1;
+    tw.TY1 = 1;
+    tw.TX2 = 639;
+    tw.TY2 = 349;
+    tw.CPX = 0;
+    tw.CPY = 0;
 }
 
 void BAIL_OUT()
@@ -179,4 +179,4 @@ void BAIL_OUT()
     cputs("\n\r");
 }
 
-} // namespace klarven
+}   // namespace klarven

@@ -23,12 +23,15 @@ namespace klarven {
 
 namespace {
 
-constexpr int kLastRow      = kScreenHeight - 1;
-constexpr int kWrapCells    = 80;
-constexpr int kBoldOffset   = 8;
+constexpr int kLastRow = kScreenHeight - 1;
+constexpr int kWrapCells = 80;
+constexpr int kBoldOffset = 8;
 constexpr int kDefaultColor = 7;   // Light Gray
 
-int16_t to16(int value) { return static_cast<int16_t>(value); }
+int16_t to16(int value)
+{
+    return static_cast<int16_t>(value);
+}
 
 // The SGR colour codes 30..37 / 40..47 in palette order.
 constexpr int16_t kAnsiPalette[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -153,7 +156,7 @@ void end_step()
     }
 }
 
-} // namespace
+}   // namespace
 
 void process_ans_command()
 {
@@ -164,18 +167,10 @@ void process_ans_command()
     if (length >= 2) {
         int16_t row = 0, column = 0;
         switch (cmd.command[length - 1]) {
-        case 'A':
-            tw.CPY = to16(tw.CPY - move_count(length) * tw.TEXT_Y);
-            break;
-        case 'B':
-            tw.CPY = to16(tw.CPY + move_count(length) * tw.TEXT_Y);
-            break;
-        case 'C':
-            tw.CPX = to16(tw.CPX + move_count(length) * tw.TEXT_X);
-            break;
-        case 'D':
-            tw.CPX = to16(tw.CPX - move_count(length) * tw.TEXT_X);
-            break;
+        case 'A': tw.CPY = to16(tw.CPY - move_count(length) * tw.TEXT_Y); break;
+        case 'B': tw.CPY = to16(tw.CPY + move_count(length) * tw.TEXT_Y); break;
+        case 'C': tw.CPX = to16(tw.CPX + move_count(length) * tw.TEXT_X); break;
+        case 'D': tw.CPX = to16(tw.CPX - move_count(length) * tw.TEXT_X); break;
         case 'H':
             row_column(length, row, column);
             tw.CPY = to16((row - 1) * tw.TEXT_Y);
@@ -191,9 +186,7 @@ void process_ans_command()
             tw.CPX = 0;
             tw.CPY = 0;
             break;
-        case 'm':
-            select_colors(length);
-            break;
+        case 'm': select_colors(length); break;
         case 's':
             tw.save_CPX = tw.CPX;
             tw.save_CPY = tw.CPY;
@@ -202,11 +195,10 @@ void process_ans_command()
             tw.CPX = tw.save_CPX;
             tw.CPY = tw.save_CPY;
             break;
-        default:
-            break;
+        default: break;
         }
     }
     end_step();
 }
 
-} // namespace klarven
+}   // namespace klarven

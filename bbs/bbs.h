@@ -12,4 +12,4 @@ void PLAIN_ANS_ENGLISH();
 void PLAIN_WC_ENGLISH();
 void PLAIN_TXT_ENGLISH();
 
-} // namespace klarven
+}   // namespace klarven

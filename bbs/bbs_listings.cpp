@@ -19,8 +19,8 @@ namespace klarven {
 
 namespace {
 
-constexpr int kLabelColor     = 7;    // Light Gray: the quotes
-constexpr int kTextColor      = 14;   // Yellow: the command's text
+constexpr int kLabelColor = 7;        // Light Gray: the quotes
+constexpr int kTextColor = 14;        // Yellow: the command's text
 constexpr int kSeparatorColor = 15;   // White
 
 void list_command(bool quoted)
@@ -62,12 +62,21 @@ bool is_marker(const char* text)
            std::strstr(text, "==Carrage Return") != nullptr;
 }
 
-} // namespace
+}   // namespace
 
-void PLAIN_ANS_ENGLISH() { list_command(true); }
+void PLAIN_ANS_ENGLISH()
+{
+    list_command(true);
+}
 
-void PLAIN_WC_ENGLISH() { list_command(true); }
+void PLAIN_WC_ENGLISH()
+{
+    list_command(true);
+}
 
-void PLAIN_TXT_ENGLISH() { list_command(!is_marker(cmd.command)); }
+void PLAIN_TXT_ENGLISH()
+{
+    list_command(!is_marker(cmd.command));
+}
 
-} // namespace klarven
+}   // namespace klarven

@@ -23,14 +23,14 @@ namespace klarven {
 namespace {
 
 constexpr int kDefaultFont = 0;   // the 8 x 8 bitmap font
-constexpr int kHorizontal  = 0;
-constexpr int kUserSize    = 0;   // size 0: the scale set with setusercharsize
-constexpr int kLeftText    = 0;
-constexpr int kTopText     = 2;
-constexpr int kSolidFill   = 1;
+constexpr int kHorizontal = 0;
+constexpr int kUserSize = 0;   // size 0: the scale set with setusercharsize
+constexpr int kLeftText = 0;
+constexpr int kTopText = 2;
+constexpr int kSolidFill = 1;
 
 constexpr int kLastColumn = kScreenWidth - 1;
-constexpr int kLastRow    = kScreenHeight - 1;
+constexpr int kLastRow = kScreenHeight - 1;
 
 // Scales the 8 x 8 glyph to the cell of each size code: 8x8, 7x8, 8x14, 7x14, 16x14.
 struct CharScale {
@@ -41,7 +41,10 @@ constexpr CharScale kScales[] = {
 };
 constexpr int kScaleCount = static_cast<int>(sizeof kScales / sizeof kScales[0]);
 
-int16_t add16(int16_t a, int16_t b) { return static_cast<int16_t>(a + b); }
+int16_t add16(int16_t a, int16_t b)
+{
+    return static_cast<int16_t>(a + b);
+}
 
 void draw_cell(char c)
 {
@@ -55,7 +58,7 @@ void draw_cell(char c)
     tw.CPX = add16(tw.CPX, tw.TEXT_X);
 }
 
-} // namespace
+}   // namespace
 
 void process_txt_command()
 {
@@ -102,15 +105,9 @@ void process_txt_command()
         case 12:   // form feed: clears nothing
         case 26:   // the end-of-file mark
             break;
-        case '\n':
-            tw.CPY = add16(tw.CPY, tw.TEXT_Y);
-            break;
-        case '\r':
-            tw.CPX = 0;
-            break;
-        default:
-            draw_cell(c);
-            break;
+        case '\n': tw.CPY = add16(tw.CPY, tw.TEXT_Y); break;
+        case '\r': tw.CPX = 0; break;
+        default: draw_cell(c); break;
         }
     }
 
@@ -129,4 +126,4 @@ void process_txt_command()
     }
 }
 
-} // namespace klarven
+}   // namespace klarven

@@ -47,7 +47,7 @@ static_assert(sizeof kMacros / sizeof kMacros[0] == 54);
 
 constexpr int kColorCodeLength = 4;   // '@', background digit, foreground digit, '@'
 
-} // namespace
+}   // namespace
 
 void process_wc_command()
 {
@@ -76,4 +76,4 @@ void process_wc_command()
     }
 }
 
-} // namespace klarven
+}   // namespace klarven

@@ -95,4 +95,4 @@ void BM_TextListing(benchmark::State& state)
 }
 BENCHMARK(BM_TextListing);
 
-} // namespace
+}   // namespace

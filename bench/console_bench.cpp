@@ -32,7 +32,8 @@ void write_block()
     textcolor(2);
     cprintf("%d \n\r", 11);
     textcolor(15);
-    cprintf("%s\n\r", "=============================================================================");
+    cprintf("%s\n\r",
+            "=============================================================================");
     stdout_printf("COMMAND TYPE:  RIP\n");
 }
 
@@ -60,14 +61,26 @@ void run(benchmark::State& state, ConsoleMode mode)
     console_init(ConsoleMode::Memory);
 }
 
-void BM_ConsoleBlockTerminal(benchmark::State& state) { run(state, ConsoleMode::Terminal); }
-void BM_ConsoleBlockPlain(benchmark::State& state) { run(state, ConsoleMode::Plain); }
-void BM_ConsoleBlockMemory(benchmark::State& state) { run(state, ConsoleMode::Memory); }
-void BM_ConsoleBlockDiscard(benchmark::State& state) { run(state, ConsoleMode::Discard); }
+void BM_ConsoleBlockTerminal(benchmark::State& state)
+{
+    run(state, ConsoleMode::Terminal);
+}
+void BM_ConsoleBlockPlain(benchmark::State& state)
+{
+    run(state, ConsoleMode::Plain);
+}
+void BM_ConsoleBlockMemory(benchmark::State& state)
+{
+    run(state, ConsoleMode::Memory);
+}
+void BM_ConsoleBlockDiscard(benchmark::State& state)
+{
+    run(state, ConsoleMode::Discard);
+}
 
 BENCHMARK(BM_ConsoleBlockTerminal);
 BENCHMARK(BM_ConsoleBlockPlain);
 BENCHMARK(BM_ConsoleBlockMemory);
 BENCHMARK(BM_ConsoleBlockDiscard);
 
-} // namespace
+}   // namespace

@@ -54,7 +54,8 @@ void count_pictures(benchmark::State& state, size_t files, size_t png_bytes)
 {
     const auto pictures = static_cast<double>(state.iterations() * files);
     state.SetItemsProcessed(static_cast<int64_t>(pictures));
-    state.counters["png_bytes_per_file"] = pictures > 0 ? static_cast<double>(png_bytes) / pictures : 0;
+    state.counters["png_bytes_per_file"] =
+        pictures > 0 ? static_cast<double>(png_bytes) / pictures : 0;
 }
 
 void BM_CorpusPngExport(benchmark::State& state)
@@ -161,4 +162,4 @@ void BM_EncodeCorpusFrames(benchmark::State& state)
 }
 BENCHMARK(BM_EncodeCorpusFrames)->Unit(benchmark::kMillisecond);
 
-} // namespace
+}   // namespace

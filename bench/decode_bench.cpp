@@ -55,9 +55,9 @@ void list_corpus(benchmark::State& state, ConsoleMode mode)
     keyboard_use_queue_only(true);
     opt.reset();
     opt.COMMAND_ONLY = ON;
-    opt.OUT_TO_FILE  = ON;
-    drv.file         = "corpus.rip";
-    size_t echoed    = 0;
+    opt.OUT_TO_FILE = ON;
+    drv.file = "corpus.rip";
+    size_t echoed = 0;
     for (auto _ : state) {
         for (const auto& f : files) {
             list_file(f);
@@ -73,13 +73,22 @@ void list_corpus(benchmark::State& state, ConsoleMode mode)
     state.counters["echo_bytes_per_input_byte"] =
         state.iterations() ? static_cast<double>(echoed) / (state.iterations() * total) : 0;
 }
-void BM_ListCorpusDiscardConsole(benchmark::State& state) { list_corpus(state, ConsoleMode::Discard); }
+void BM_ListCorpusDiscardConsole(benchmark::State& state)
+{
+    list_corpus(state, ConsoleMode::Discard);
+}
 BENCHMARK(BM_ListCorpusDiscardConsole)->Unit(benchmark::kMillisecond);
 
-void BM_ListCorpusMemoryConsole(benchmark::State& state) { list_corpus(state, ConsoleMode::Memory); }
+void BM_ListCorpusMemoryConsole(benchmark::State& state)
+{
+    list_corpus(state, ConsoleMode::Memory);
+}
 BENCHMARK(BM_ListCorpusMemoryConsole)->Unit(benchmark::kMillisecond);
 
-void BM_ListCorpusPlainConsole(benchmark::State& state) { list_corpus(state, ConsoleMode::Plain); }
+void BM_ListCorpusPlainConsole(benchmark::State& state)
+{
+    list_corpus(state, ConsoleMode::Plain);
+}
 BENCHMARK(BM_ListCorpusPlainConsole)->Unit(benchmark::kMillisecond);
 
-} // namespace
+}   // namespace

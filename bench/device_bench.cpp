@@ -172,4 +172,4 @@ void BM_EncodePng(benchmark::State& state)
 }
 BENCHMARK(BM_EncodePng);
 
-} // namespace
+}   // namespace

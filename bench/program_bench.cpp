@@ -6,8 +6,8 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,15 +39,15 @@ struct Scratch {
             return;
         }
         char pattern[] = "/tmp/klarven-bench-XXXXXX";
-        dir           = mkdtemp(pattern);
-        size_t most   = 0;
+        dir = mkdtemp(pattern);
+        size_t most = 0;
         for (const fs::path& p : klarven::support::files_in(corpus, ".rip")) {
             fs::copy_file(p, dir / p.filename());
             const size_t size = fs::file_size(p);
             ++files;
             bytes += size;
             if (size > most) {
-                most    = size;
+                most = size;
                 largest = p.filename().string();
             }
         }
@@ -106,9 +106,9 @@ pid_t start(const std::vector<std::string>& args, const std::string& out = "/dev
 double run(const std::vector<std::string>& args, const std::string& out = "/dev/null",
            const char* program = KLARVEN_BINARY)
 {
-    const auto t0   = Clock::now();
+    const auto t0 = Clock::now();
     const pid_t pid = start(args, out, program);
-    int status      = 0;
+    int status = 0;
     waitpid(pid, &status, 0);
     const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
@@ -195,7 +195,12 @@ void BM_ProgramPngCorpus(benchmark::State& state)
     }
     corpus_run(state, options);
 }
-BENCHMARK(BM_ProgramPngCorpus)->Arg(0)->Arg(1)->Arg(8)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProgramPngCorpus)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(8)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The corpus's drawing as GIFs at the default line speed, a worker per core and one worker;
 // GIFs at 4:3 and PNGs at larger scales and at 4:3, one worker.
@@ -204,21 +209,27 @@ void BM_ProgramExportCorpus(benchmark::State& state, std::vector<std::string> op
     corpus_run(state, options);
 }
 BENCHMARK_CAPTURE(BM_ProgramExportCorpus, gif, std::vector<std::string>{"/gif"})
-    ->UseManualTime()->Unit(benchmark::kMillisecond);
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ProgramExportCorpus, gif_j1, std::vector<std::string>{"/gif", "/j", "1"})
-    ->UseManualTime()->Unit(benchmark::kMillisecond);
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ProgramExportCorpus, gif_aspect_j1,
                   std::vector<std::string>{"/gif", "/aspect", "/j", "1"})
-    ->UseManualTime()->Unit(benchmark::kMillisecond);
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ProgramExportCorpus, png_scale2_j1,
                   std::vector<std::string>{"/png", "/scale", "2", "/j", "1"})
-    ->UseManualTime()->Unit(benchmark::kMillisecond);
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ProgramExportCorpus, png_scale4_j1,
                   std::vector<std::string>{"/png", "/scale", "4", "/j", "1"})
-    ->UseManualTime()->Unit(benchmark::kMillisecond);
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ProgramExportCorpus, png_aspect_j1,
                   std::vector<std::string>{"/png", "/aspect", "/j", "1"})
-    ->UseManualTime()->Unit(benchmark::kMillisecond);
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // One process per file, as `find -exec` calls a converter: a small file.
 void BM_ProgramPngOneSmallFile(benchmark::State& state)
@@ -279,17 +290,17 @@ void BM_ProgramWindowLaunch(benchmark::State& state)
         return;
     }
     for (auto _ : state) {
-        const auto t0   = Clock::now();
+        const auto t0 = Clock::now();
         const pid_t pid = start({scratch().largest});
-        uint64_t last   = 0;
-        auto ran        = t0;
+        uint64_t last = 0;
+        auto ran = t0;
         for (;;) {
             std::this_thread::sleep_for(std::chrono::microseconds(500));
             const uint64_t now_ns = cpu_ns(pid);
-            const auto now        = Clock::now();
+            const auto now = Clock::now();
             if (now_ns != last) {
                 last = now_ns;
-                ran  = now;
+                ran = now;
             } else if (now - ran > std::chrono::milliseconds(150)) {
                 break;
             }
@@ -308,4 +319,4 @@ void BM_ProgramWindowLaunch(benchmark::State& state)
 }
 BENCHMARK(BM_ProgramWindowLaunch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
-} // namespace
+}   // namespace

@@ -41,10 +41,9 @@ void BM_GetCommandCorpus(benchmark::State& state)
             std::swap(klarven::ripfile, s);
         }
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                            static_cast<int64_t>(bytes));
-    state.counters["commands/file-set"] = benchmark::Counter(
-        static_cast<double>(commands) / static_cast<double>(state.iterations()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
+    state.counters["commands/file-set"] =
+        benchmark::Counter(static_cast<double>(commands) / static_cast<double>(state.iterations()));
     klarven::ripfile.close();
 }
 BENCHMARK(BM_GetCommandCorpus)->Unit(benchmark::kMillisecond);
@@ -74,9 +73,8 @@ void BM_GetCommandLargeFile(benchmark::State& state)
     }
     klarven::ripfile.close();
     ::unlink(path);
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                            static_cast<int64_t>(bytes));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
 }
 BENCHMARK(BM_GetCommandLargeFile)->Unit(benchmark::kMillisecond);
 
-} // namespace
+}   // namespace

@@ -66,11 +66,10 @@ void BM_RenderCorpus(benchmark::State& state)
         }
     }
     klarven::set_icon_directory("");
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                            static_cast<int64_t>(bytes));
-    state.counters["files/s"] = benchmark::Counter(
-        static_cast<double>(files.size()) * static_cast<double>(state.iterations()),
-        benchmark::Counter::kIsRate);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
+    state.counters["files/s"] = benchmark::Counter(static_cast<double>(files.size()) *
+                                                       static_cast<double>(state.iterations()),
+                                                   benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_RenderCorpus)->Unit(benchmark::kMillisecond);
 
@@ -105,4 +104,4 @@ void BM_MissingIconsInALargeFolder(benchmark::State& state)
 }
 BENCHMARK(BM_MissingIconsInALargeFolder)->Unit(benchmark::kMillisecond);
 
-} // namespace
+}   // namespace

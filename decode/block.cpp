@@ -83,16 +83,19 @@ private:
 // goes to one side alone (or a console write inside the block) splits the two: the echo copy
 // of what was gathered so far is taken, and from then on each side is gathered on its own.
 struct Gathered {
-    Text console;                   // console text not yet written
-    Runs runs;                      // its colours
-    Text echo;                      // the echo copy, once split
+    Text console;   // console text not yet written
+    Runs runs;      // its colours
+    Text echo;      // the echo copy, once split
     bool echo_on = false;
-    bool shared  = true;            // the console text is also the whole echo copy so far
+    bool shared = true;   // the console text is also the whole echo copy so far
 };
 Gathered block;
 
 // `n` more console bytes in `color`.
-void add_run(int color, size_t n) { block.runs.add(color, n); }
+void add_run(int color, size_t n)
+{
+    block.runs.add(color, n);
+}
 
 void add_console(int color, const char* text, size_t n)
 {
@@ -149,7 +152,7 @@ void clear_console()
     block.runs.clear();
 }
 
-} // namespace
+}   // namespace
 
 char* put_decimal(char* to, int value)
 {
@@ -165,7 +168,7 @@ char* put_decimal(char* to, int value)
         "8081828384858687888990919293949596979899";
     if (rest < 10000) {
         const unsigned high = rest / 100;
-        const unsigned low  = rest % 100;
+        const unsigned low = rest % 100;
         if (high != 0) {
             if (high >= 10) {
                 *to++ = kPairs[2 * high];
@@ -223,14 +226,14 @@ void add_both_padded(int color, const Padded& text)
 // The command text is in a buffer of whole sixteen-byte blocks, so it can be copied the same way.
 static_assert(sizeof cmd.command % kPad == 0);
 
-constexpr std::string_view kSymbolLabel  = "Symbol : ";
+constexpr std::string_view kSymbolLabel = "Symbol : ";
 constexpr std::string_view kCommandLabel = "Command: ";
 
 // Texts of the command table built once: each command's symbol line with the label of the
 // command line after it, and each field's label with its ':'.
 struct CommandTexts {
-    Padded heading{""};    // "Symbol : ", the symbol, "\n\r" and "Command: "
-    size_t symbol_size;    // the symbol and its "\n\r"
+    Padded heading{""};   // "Symbol : ", the symbol, "\n\r" and "Command: "
+    size_t symbol_size;   // the symbol and its "\n\r"
     std::vector<Padded> labels;
     size_t longest_label = 0;
 };
@@ -265,12 +268,12 @@ const CommandTexts* texts_of(const RipCommandInfo& info)
 {
     // A block asks for the same command's texts again and again: the last answer is kept.
     static const RipCommandInfo* last_info = nullptr;
-    static const CommandTexts* last_texts  = nullptr;
+    static const CommandTexts* last_texts = nullptr;
     if (&info == last_info) {
         return last_texts;
     }
     const std::span<const RipCommandInfo> all = rip_commands();
-    last_info  = &info;
+    last_info = &info;
     last_texts = &info >= all.data() && &info < all.data() + all.size()
                      ? &command_texts()[static_cast<size_t>(&info - all.data())]
                      : nullptr;
@@ -283,7 +286,7 @@ const Padded& rule_line()
     return text;
 }
 
-} // namespace
+}   // namespace
 
 void begin()
 {
@@ -291,7 +294,7 @@ void begin()
     block.runs.clear();
     block.echo.clear();
     block.echo_on = opt.OUT_TO_FILE != OFF && listing.outfile.is_open();
-    block.shared  = true;
+    block.shared = true;
 }
 
 void show()
@@ -321,7 +324,10 @@ void echo(std::string_view text)
     }
 }
 
-void both(int color, std::string_view text) { add_both(color, text.data(), text.size()); }
+void both(int color, std::string_view text)
+{
+    add_both(color, text.data(), text.size());
+}
 
 void label(const RipCommandInfo& info, int index, std::string_view after)
 {
@@ -337,12 +343,15 @@ void label(const RipCommandInfo& info, int index, std::string_view after)
     add_both(kLabel, after.data(), after.size());
 }
 
-void label(std::string_view text) { both(kLabel, text); }
+void label(std::string_view text)
+{
+    both(kLabel, text);
+}
 
 void number(int value, std::string_view after)
 {
     char* start = block.console.room(12 + after.size());
-    char* end   = put_decimal(start, value);
+    char* end = put_decimal(start, value);
     std::memcpy(end, after.data(), after.size());
     add_both_written(kValue, static_cast<size_t>(end - start) + after.size());
 }
@@ -396,7 +405,10 @@ void fields(const RipCommandInfo& info, int first, int end, std::string_view las
     commit_both(static_cast<size_t>(at - start));
 }
 
-void colored(int value, std::string_view text) { both(value, text); }
+void colored(int value, std::string_view text)
+{
+    both(value, text);
+}
 
 void heading_lines(const RipCommandInfo& info)
 {
@@ -465,4 +477,4 @@ const char* text_from(int position)
     return cmd.command + position;
 }
 
-} // namespace klarven::block
+}   // namespace klarven::block

@@ -12,17 +12,17 @@
 
 namespace klarven::block {
 
-constexpr int kLabel  = 7;    // labels
-constexpr int kName   = 14;   // symbol name and command text
-constexpr int kValue  = 2;    // values and value texts
-constexpr int kRule   = 15;   // separator after a block
+constexpr int kLabel = 7;   // labels
+constexpr int kName = 14;   // symbol name and command text
+constexpr int kValue = 2;   // values and value texts
+constexpr int kRule = 15;   // separator after a block
 
-void begin();                                      // a new block: nothing gathered yet
+void begin();   // a new block: nothing gathered yet
 void both(int color, std::string_view text);
-void console(int color, std::string_view text);    // console only
-void console_column(int column);                   // console only: to that column of this row
-void echo(std::string_view text);                  // echo file only
-void show();                                       // the console text so far, written now
+void console(int color, std::string_view text);   // console only
+void console_column(int column);                  // console only: to that column of this row
+void echo(std::string_view text);                 // echo file only
+void show();                                      // the console text so far, written now
 
 // Writes the decimal digits of `value` at `to` (a '-' first when negative); the end of them.
 char* put_decimal(char* to, int value);
@@ -54,7 +54,7 @@ int16_t value(const RipCommandInfo& info, int index);
 // NULs come before it; "" when the command's stored bytes end before it.
 const char* text_from(int position);
 
-} // namespace klarven::block
+}   // namespace klarven::block
 
 namespace klarven {
 
@@ -75,8 +75,8 @@ void list_fill_pattern(const RipCommandInfo& info);
 void list_button_style(const RipCommandInfo& info);   // prints its own symbol lines
 void list_button(const RipCommandInfo& info);
 void list_load_icon(const RipCommandInfo& info);
-void list_image(const RipCommandInfo& info);          // RIP_GET_IMAGE and RIP_PUT_IMAGE
+void list_image(const RipCommandInfo& info);   // RIP_GET_IMAGE and RIP_PUT_IMAGE
 void list_mouse(const RipCommandInfo& info);
-void list_extended(const RipCommandInfo& info);       // the extended command set's own
+void list_extended(const RipCommandInfo& info);   // the extended command set's own
 
-} // namespace klarven
+}   // namespace klarven

@@ -21,7 +21,10 @@ constexpr int kFlagTitle = 13;
 constexpr int kFlagValue = 10;
 constexpr int kFlagColumn = 45;
 
-void line_end() { block::both(block::kValue, "\n\r"); }
+void line_end()
+{
+    block::both(block::kValue, "\n\r");
+}
 
 // Label of a colour field, then its name in the colour it names, on a line of its own.
 void color_field(const RipCommandInfo& info, int index)
@@ -64,9 +67,12 @@ std::string take_run(const char*& at)
     return run;
 }
 
-void skip_separators(const char*& at) { at += std::strspn(at, "<>"); }
+void skip_separators(const char*& at)
+{
+    at += std::strspn(at, "<>");
+}
 
-} // namespace
+}   // namespace
 
 void list_button_style(const RipCommandInfo& info)
 {
@@ -76,17 +82,17 @@ void list_button_style(const RipCommandInfo& info)
     block::field(info, 0, "   ");   // wid
     block::field(info, 1, "   ");   // hgt
     block::field(info, 2, "   ");   // orient
-    block::label(info, 3);   // flags, a 16-bit set shown unsigned
+    block::label(info, 3);          // flags, a 16-bit set shown unsigned
     block::number(static_cast<uint16_t>(block::value(info, 3)), "   ");
-    block::field(info, 4, "\n\r");  // size
+    block::field(info, 4, "\n\r");   // size
 
     for (int i = 5; i <= 9; ++i) {   // dfore, dback, bright, dark, surface
         color_field(info, i);
     }
     block::field(info, 10, "  ");   // grp_no
     block::field(info, 11, "  ");   // flags2
-    color_field(info, 12);   // uline_col
-    color_field(info, 13);   // corner_col
+    color_field(info, 12);          // uline_col
+    color_field(info, 13);          // corner_col
 
     block::label(info, 14);
     for (int i = 14; i <= 17; ++i) {
@@ -171,4 +177,4 @@ void list_mouse(const RipCommandInfo& info)
     line_end();
 }
 
-} // namespace klarven
+}   // namespace klarven

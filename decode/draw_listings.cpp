@@ -59,4 +59,4 @@ void list_polygon(const RipCommandInfo& info)
     block::both(block::kValue, "\n\r");
 }
 
-} // namespace klarven
+}   // namespace klarven

@@ -20,7 +20,7 @@ bool EchoFile::open(const char* path, std::string& error)
 void EchoFile::open_memory()
 {
     close();
-    used_      = 0;
+    used_ = 0;
     in_memory_ = true;
 }
 
@@ -100,7 +100,7 @@ char* translate(char* to, const char* from, size_t n)
 // Bytes by which a memory file's string is lengthened beyond the room one write needs.
 constexpr size_t kMemorySlack = 16 * 1024;
 
-} // namespace
+}   // namespace
 
 void EchoFile::put(const char* bytes, size_t n)
 {
@@ -130,4 +130,4 @@ void EchoFile::put(const char* bytes, size_t n)
     }
 }
 
-} // namespace klarven
+}   // namespace klarven

@@ -17,7 +17,7 @@ class EchoFile {
 public:
     // Starts the file anew; false, with the reason in `error`, when it cannot be created.
     bool open(const char* path, std::string& error);
-    void open_memory();            // tests and benchmarks: keep the bytes in memory()
+    void open_memory();   // tests and benchmarks: keep the bytes in memory()
     // Puts the file in place; false when a write failed or it cannot be put in place (the old
     // file then stays). The bytes of a memory file stay readable.
     bool close();
@@ -25,7 +25,7 @@ public:
     bool failed() const { return !error_.empty(); }
     const std::string& error() const { return error_; }
     const std::string& path() const { return path_; }
-    void reset()                   // closes and forgets the bytes
+    void reset()   // closes and forgets the bytes
     {
         file_.discard();
         close();
@@ -51,4 +51,4 @@ private:
     std::string staging_;   // the bytes after the translation; only its storage is reused
 };
 
-} // namespace klarven
+}   // namespace klarven

@@ -10,7 +10,10 @@ namespace klarven {
 
 namespace {
 
-void line_end() { block::both(block::kValue, "\n\r"); }
+void line_end()
+{
+    block::both(block::kValue, "\n\r");
+}
 
 // The label of the text field at `index` and the text from its position to the end.
 void text_line(const RipCommandInfo& info, int index)
@@ -20,19 +23,15 @@ void text_line(const RipCommandInfo& info, int index)
     line_end();
 }
 
-} // namespace
+}   // namespace
 
 void list_extended(const RipCommandInfo& info)
 {
     switch (info.id) {
-    case RipId::RIP_POLYLINE:
-        list_polygon(info);
-        break;
+    case RipId::RIP_POLYLINE: list_polygon(info); break;
     case RipId::RIP_OVAL_ARC:
     case RipId::RIP_BEGIN_TEXT:
-    case RipId::RIP_COPY_REGION:
-        list_simple_fields(info, " ");
-        break;
+    case RipId::RIP_COPY_REGION: list_simple_fields(info, " "); break;
     case RipId::RIP_REGION_TEXT:
         block::field(info, 0, " ");   // justify
         list_text_field(info, 1);
@@ -63,4 +62,4 @@ void list_extended(const RipCommandInfo& info)
     }
 }
 
-} // namespace klarven
+}   // namespace klarven

@@ -16,9 +16,9 @@ namespace {
 void (*listing_teardown)() = nullptr;
 
 constexpr const char* kColorNames[16] = {
-    "Black", "Blue", "Green", "Cyan", "Red", "Magenta", "Brown", "Light Gray",
-    "Dark Gray", "Light Blue", "Light Green", "Light Cyan", "Light Red", "Light Magenta",
-    "Yellow", "White",
+    "Black",     "Blue",          "Green",     "Cyan",       "Red",         "Magenta",
+    "Brown",     "Light Gray",    "Dark Gray", "Light Blue", "Light Green", "Light Cyan",
+    "Light Red", "Light Magenta", "Yellow",    "White",
 };
 
 // The file name is shown in upper case, and the driver's own copy is changed with it.
@@ -54,7 +54,7 @@ void print_heading()
     cputs(kSeparatorLine);
 }
 
-} // namespace
+}   // namespace
 
 void set_listing_teardown(void (*teardown)())
 {
@@ -86,4 +86,4 @@ void listing_begin()
     }
 }
 
-} // namespace klarven
+}   // namespace klarven

@@ -20,8 +20,8 @@ struct ListingState {
 };
 extern ListingState listing;
 
-void PLAIN_RIP_ENGLISH();                 // lists the RIP command in cmd.command
-const char* megacolor(int16_t value);     // "Black" .. "White", "Color - " for others
+void PLAIN_RIP_ENGLISH();               // lists the RIP command in cmd.command
+const char* megacolor(int16_t value);   // "Black" .. "White", "Color - " for others
 
 // The steps every listing starts with: DISPLAY_COMMAND off, and the heading once per run.
 void listing_begin();
@@ -36,4 +36,4 @@ static_assert(sizeof kSeparatorLine - 1 == 77 + 2);
 void set_listing_teardown(void (*teardown)());
 [[noreturn]] void abort_listing();
 
-} // namespace klarven
+}   // namespace klarven

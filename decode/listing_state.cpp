@@ -4,4 +4,4 @@ namespace klarven {
 
 ListingState listing;
 
-} // namespace klarven
+}   // namespace klarven

@@ -9,7 +9,7 @@ namespace klarven {
 namespace {
 
 constexpr int kUnsupportedLabel = 12;
-constexpr int kUnsupportedText  = 9;
+constexpr int kUnsupportedText = 9;
 
 void list_unsupported()
 {
@@ -27,12 +27,9 @@ void list_parameters(const RipCommandInfo& info)
     switch (info.id) {
     case RipId::RIP_NO_MORE:
     case RipId::RIP_RESET_WINDOW:
-    case RipId::RIP_KILL_MOUSE_FIELDS:
-        break;
+    case RipId::RIP_KILL_MOUSE_FIELDS: break;
     case RipId::RIP_HOME:
-    case RipId::RIP_ERASE_EOL:
-        block::both(block::kValue, "\n\r");
-        break;
+    case RipId::RIP_ERASE_EOL: block::both(block::kValue, "\n\r"); break;
     case RipId::RIP_VIEWPORT:
     case RipId::RIP_LINE:
     case RipId::RIP_RECTANGLE:
@@ -47,16 +44,10 @@ void list_parameters(const RipCommandInfo& info)
     case RipId::RIP_FILL:
     case RipId::RIP_MOVE:
     case RipId::RIP_GOTOXY:
-    case RipId::RIP_ONE_PALETTE:
-        list_simple_fields(info, " ");
-        break;
-    case RipId::RIP_BEZIER:
-        list_simple_fields(info, "");
-        break;
+    case RipId::RIP_ONE_PALETTE: list_simple_fields(info, " "); break;
+    case RipId::RIP_BEZIER: list_simple_fields(info, ""); break;
     case RipId::RIP_POLYGON:
-    case RipId::RIP_FILL_POLY:
-        list_polygon(info);
-        break;
+    case RipId::RIP_FILL_POLY: list_polygon(info); break;
     case RipId::RIP_TEXT_WINDOW: list_text_window(info); break;
     case RipId::RIP_FONT_STYLE: list_font_style(info); break;
     case RipId::RIP_TEXT_XY: list_text_xy(info); break;
@@ -85,13 +76,11 @@ void list_parameters(const RipCommandInfo& info)
     case RipId::RIP_DEFINE:
     case RipId::RIP_QUERY:
     case RipId::RIP_READ_SCENE:
-    case RipId::RIP_FILE_QUERY:
-        list_extended(info);
-        break;
+    case RipId::RIP_FILE_QUERY: list_extended(info); break;
     }
 }
 
-} // namespace
+}   // namespace
 
 void PLAIN_RIP_ENGLISH()
 {
@@ -113,4 +102,4 @@ void PLAIN_RIP_ENGLISH()
     block::finish(info->id == RipId::RIP_FILL_PATTERN);
 }
 
-} // namespace klarven
+}   // namespace klarven

@@ -42,9 +42,12 @@ void color_name(int16_t value)
     block::colored(value, " ");
 }
 
-void line_end() { block::both(block::kValue, "\n\r"); }
+void line_end()
+{
+    block::both(block::kValue, "\n\r");
+}
 
-} // namespace
+}   // namespace
 
 void list_text_window(const RipCommandInfo& info)
 {
@@ -61,7 +64,7 @@ void list_font_style(const RipCommandInfo& info)
 {
     static constexpr const char* kFonts[5] = {
         "Default 8x8 font (bit-mapped)", "Triplex Font (scalable)  ", "Small Font (scalable)  ",
-        "Sans Serif Font (scalable)  ", "Gothic Font (scalable)  ",
+        "Sans Serif Font (scalable)  ",  "Gothic Font (scalable)  ",
     };
     char text[64];
     const int font = block::value(info, 0);
@@ -94,7 +97,10 @@ void list_text_xy(const RipCommandInfo& info)
     list_text_field(info, 2);
 }
 
-void list_text(const RipCommandInfo& info) { list_text_field(info, 0); }
+void list_text(const RipCommandInfo& info)
+{
+    list_text_field(info, 0);
+}
 
 void list_text_field(const RipCommandInfo& info, int index)
 {
@@ -160,7 +166,7 @@ void list_fill_pattern(const RipCommandInfo& info)
         block::label(info, k, ":  ");
         for (int bit = 7; bit >= 0; --bit) {
             const char c = (row >> bit) & 1 ? '\xDB' : ' ';
-            cells[2 * (7 - bit)]     = c;
+            cells[2 * (7 - bit)] = c;
             cells[2 * (7 - bit) + 1] = c;
         }
         cells[16] = '\0';
@@ -169,4 +175,4 @@ void list_fill_pattern(const RipCommandInfo& info)
     }
 }
 
-} // namespace klarven
+}   // namespace klarven

@@ -33,7 +33,7 @@ bool row_span(const uint8_t* a, const uint8_t* b, int& first, int& last)
         --y;
     }
     first = x;
-    last  = y;
+    last = y;
     return true;
 }
 
@@ -42,7 +42,7 @@ uint32_t packed(const Rgb& c)
     return uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b;
 }
 
-} // namespace
+}   // namespace
 
 bool Animation::begin(const PictureShape& shape, bool loop, std::string& error)
 {
@@ -50,7 +50,7 @@ bool Animation::begin(const PictureShape& shape, bool loop, std::string& error)
         picture_ = Picture(shape);
     }
     const Framebuffer& fb = framebuffer();
-    shown_                = fb;
+    shown_ = fb;
     std::memcpy(global_, fb.palette, sizeof global_);
     // A table of 16 colours gets 32 entries so that one is always free for transparency.
     table_size_ = picture_.colours() == kPaletteColours ? 2 * kPaletteColours : kMixedColours;
@@ -61,7 +61,7 @@ bool Animation::begin(const PictureShape& shape, bool loop, std::string& error)
         return false;
     }
     last_time_ = 0;
-    next_due_  = kFrameIntervalUs;
+    next_due_ = kFrameIntervalUs;
     write({0, 0, kScreenWidth - 1, kScreenHeight - 1});
     if (!error_.empty()) {
         error = error_;
@@ -99,10 +99,10 @@ bool Animation::changed(Rect& rect) const
     const Framebuffer& fb = framebuffer();
     rect = {kScreenWidth, kScreenHeight, -1, -1};
     auto take = [&rect](int y, int first, int last) {
-        rect.top    = std::min(rect.top, y);
+        rect.top = std::min(rect.top, y);
         rect.bottom = y;
-        rect.left   = std::min(rect.left, first);
-        rect.right  = std::max(rect.right, last);
+        rect.left = std::min(rect.left, first);
+        rect.right = std::max(rect.right, last);
     };
     if (std::memcmp(fb.palette, shown_.palette, sizeof fb.palette) == 0) {
         for (int y = 0; y < kScreenHeight; ++y) {
@@ -119,7 +119,7 @@ bool Animation::changed(Rect& rect) const
         const Rgb was = ega_to_rgb(shown_.palette[a]);
         for (int b = 0; b < 16; ++b) {
             const Rgb now = ega_to_rgb(fb.palette[b]);
-            same[a][b]    = was.r == now.r && was.g == now.g && was.b == now.b;
+            same[a][b] = was.r == now.r && was.g == now.g && was.b == now.b;
         }
     }
     for (int y = 0; y < kScreenHeight; ++y) {
@@ -129,7 +129,7 @@ bool Animation::changed(Rect& rect) const
         for (int x = 0; x < kScreenWidth; ++x) {
             if (!same[was[x] & 15][now[x] & 15]) {
                 first = first < 0 ? x : first;
-                last  = x;
+                last = x;
             }
         }
         if (first >= 0) {
@@ -175,7 +175,7 @@ void Animation::hold_until(uint64_t time_us)
 Animation::Area Animation::area_of(const Rect& rect) const
 {
     const int scale = picture_.shape().scale;
-    const int top   = picture_.first_row_of(rect.top);
+    const int top = picture_.first_row_of(rect.top);
     return {rect.left * scale, top, (rect.right - rect.left + 1) * scale,
             picture_.last_row_of(rect.bottom) - top + 1};
 }
@@ -200,7 +200,7 @@ void Animation::write(const Rect& rect, const std::vector<uint8_t>* before,
     if (before != nullptr) {
         const size_t size = rows_.size();
         const uint8_t* was = before->data();
-        uint8_t* now       = rows_.data();
+        uint8_t* now = rows_.data();
         // same[i]: index i shows the colour it showed before (always, with an unchanged palette).
         bool same[kMixedColours];
         const bool recoloured = std::memcmp(before_palette, shown_.palette, 16) != 0;
@@ -211,7 +211,9 @@ void Animation::write(const Rect& rect, const std::vector<uint8_t>* before,
                 same[i] = packed(earlier[i]) == packed(palette[i]);
             }
         }
-        auto unchanged = [&](size_t i) { return now[i] == was[i] && (!recoloured || same[now[i]]); };
+        auto unchanged = [&](size_t i) {
+            return now[i] == was[i] && (!recoloured || same[now[i]]);
+        };
         if (table_size_ > picture_.colours()) {
             transparent = picture_.colours();
         } else {
@@ -233,7 +235,8 @@ void Animation::write(const Rect& rect, const std::vector<uint8_t>* before,
     }
     const Area area = area_of(rect);
     gif_.frame(area.left, area.top, area.width, area.height, rows_.data(),
-               static_cast<size_t>(area.width), own_colours ? palette : nullptr, transparent, error_);
+               static_cast<size_t>(area.width), own_colours ? palette : nullptr, transparent,
+               error_);
 }
 
-} // namespace klarven
+}   // namespace klarven

@@ -20,8 +20,8 @@
 
 namespace klarven {
 
-constexpr uint64_t kFrameIntervalUs = 50'000;      // a frame every 50 ms of simulated time
-constexpr uint64_t kFinalHoldUs     = 3'000'000;   // the last picture stays for three seconds
+constexpr uint64_t kFrameIntervalUs = 50'000;   // a frame every 50 ms of simulated time
+constexpr uint64_t kFinalHoldUs = 3'000'000;    // the last picture stays for three seconds
 
 class Animation final : public SerialListener {
 public:
@@ -55,14 +55,14 @@ private:
 
     Picture picture_;
     GifWriter gif_;
-    Framebuffer shown_{};         // the screen as the frames written so far show it
-    uint8_t global_[16] = {};     // the palette of the global colour table
-    int table_size_     = 0;      // entries of every colour table: a power of two
-    uint64_t next_due_  = 0;      // the next frame time
-    uint64_t last_time_ = 0;      // when the last frame written starts
+    Framebuffer shown_{};           // the screen as the frames written so far show it
+    uint8_t global_[16] = {};       // the palette of the global colour table
+    int table_size_ = 0;            // entries of every colour table: a power of two
+    uint64_t next_due_ = 0;         // the next frame time
+    uint64_t last_time_ = 0;        // when the last frame written starts
     std::vector<uint8_t> rows_;     // picture pixels of one frame
     std::vector<uint8_t> before_;   // the same pixels in the frame before
     std::string error_;
 };
 
-} // namespace klarven
+}   // namespace klarven

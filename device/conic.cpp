@@ -62,8 +62,8 @@ std::vector<Point> quadrant_points(long long a, long long b)
     b = b == 0 ? 1 : b;
     std::vector<Point> pts;
     pts.reserve(size_t(a + b + 2));
-    const long long m  = std::max(a, b);
-    const long long n  = 100 * m * m;
+    const long long m = std::max(a, b);
+    const long long n = 100 * m * m;
     const long long wx = n / a / a;
     const long long wy = n / b / b;
     long long x = 0, y = b;
@@ -153,8 +153,7 @@ bool radii_ok(long long a, long long b)
 }
 
 // A thin outline: the kept pixels of the stepping in the drawing colour.
-void thin_arc(long long cx, long long cy, long long start, long long end, long long a,
-              long long b)
+void thin_arc(long long cx, long long cy, long long start, long long end, long long a, long long b)
 {
     const long long s = angle_position(start, a, b);
     const long long e = angle_position(end, a, b);
@@ -170,8 +169,7 @@ void thin_arc(long long cx, long long cy, long long start, long long end, long l
 }
 
 // A thick outline: solid thick lines through the table points of every whole degree.
-void thick_arc(long long cx, long long cy, long long start, long long end, long long a,
-               long long b)
+void thick_arc(long long cx, long long cy, long long start, long long end, long long a, long long b)
 {
     if (start >= end) {
         end += 360;
@@ -185,7 +183,7 @@ void thick_arc(long long cx, long long cy, long long start, long long end, long 
         if (next.x != cur.x || next.y != cur.y) {
             draw_line(cx + cur.x, cy - cur.y, cx + next.x, cy - next.y, 0xFFFF, 3, false);
             drew_line = true;
-            dot_done  = false;
+            dot_done = false;
         } else if (drew_line && !dot_done) {
             draw_line(cx + cur.x, cy - cur.y, cx + cur.x, cy - cur.y, 0xFFFF, 3, false);
             dot_done = true;
@@ -194,8 +192,7 @@ void thick_arc(long long cx, long long cy, long long start, long long end, long 
     }
 }
 
-void outline(long long cx, long long cy, long long start, long long end, long long a,
-             long long b)
+void outline(long long cx, long long cy, long long start, long long end, long long a, long long b)
 {
     if (gfx.thickness == 3) {
         thick_arc(cx, cy, start, end, a, b);
@@ -263,7 +260,7 @@ void slice(long long cx, long long cy, long long start, long long end, long long
     draw_line(cx, cy, cx + pe.x, cy - pe.y, pattern, gfx.thickness, false);
 }
 
-} // namespace
+}   // namespace
 
 int sin_scaled(int angle, int r)
 {
@@ -332,4 +329,4 @@ void sector(int x, int y, int start_angle, int end_angle, int x_radius, int y_ra
     }
 }
 
-} // namespace klarven
+}   // namespace klarven

@@ -25,9 +25,9 @@
 #include "device/cp437.h"
 #include "device/graphics.h"
 #include "device/output_file.h"
-#include "device/waits.h"
 #include "device/private/console_io.h"
 #include "device/private/overlay.h"
+#include "device/waits.h"
 
 #include <algorithm>
 #include <bit>
@@ -49,16 +49,16 @@ namespace klarven {
 namespace {
 
 constexpr int kColumns = 80;
-constexpr int kGraphicsRows = 25;       // 8 x 14 cells over a 640 x 350 picture
-constexpr int kStdoutColor = -1;        // colour mark of stdout_printf bytes
-constexpr int kNoAttr = -2;             // no terminal attribute sent yet
+constexpr int kGraphicsRows = 25;   // 8 x 14 cells over a 640 x 350 picture
+constexpr int kStdoutColor = -1;    // colour mark of stdout_printf bytes
+constexpr int kNoAttr = -2;         // no terminal attribute sent yet
 constexpr int kDefaultForeground = 7;
 // The buffer is written out once it holds this much: small writes on a terminal, which shows
 // them as they come, and large ones into a file or a pipe, where fewer writes cost the system
 // less.
 constexpr size_t kTerminalFlushSize = 16 * 1024;
-constexpr size_t kStreamFlushSize   = 256 * 1024;
-constexpr uint64_t kProgressMs = 30;    // the longest a terminal waits for text already written
+constexpr size_t kStreamFlushSize = 256 * 1024;
+constexpr uint64_t kProgressMs = 30;   // the longest a terminal waits for text already written
 
 // PC colour index to ANSI foreground code; backgrounds are these minus 30 plus 40.
 constexpr int kAnsiForeground[16] = {30, 34, 32, 36, 31, 35, 33, 37,
@@ -97,19 +97,19 @@ private:
 
 struct ConsoleState {
     ConsoleMode mode = ConsoleMode::Memory;
-    int col = 1;                  // the model's cursor, 1-based
+    int col = 1;   // the model's cursor, 1-based
     int row = 1;
     int rows = 25;
-    int fg = kDefaultForeground;  // 0..15, +128 for blink
-    int bg = 0;                   // 0..7
+    int fg = kDefaultForeground;   // 0..15, +128 for blink
+    int bg = 0;                    // 0..7
     // Where the real output stands, in model coordinates (Terminal and Plain).
     int out_col = 1;
     int out_row = 1;
     int out_attr = kNoAttr;       // terminal attribute last sent
     const char* newline = "\n";   // "\r\n" when the terminal does not add the CR itself
     OutputBuffer buffer;
-    uint64_t flushed_at = 0;      // when the buffer was last written out, in ms
-    std::string* sink = nullptr;  // tests: Terminal and Plain bytes go here
+    uint64_t flushed_at = 0;       // when the buffer was last written out, in ms
+    std::string* sink = nullptr;   // tests: Terminal and Plain bytes go here
 };
 
 ConsoleState con;
@@ -255,11 +255,11 @@ __attribute__((noinline)) char* plain_move(int row, int col, size_t extra)
 {
     size_t newlines = 0;
     if (row > con.out_row) {
-        newlines    = static_cast<size_t>(row - con.out_row);
+        newlines = static_cast<size_t>(row - con.out_row);
         con.out_col = 1;
     } else if (row < con.out_row || col < con.out_col) {
         // Text cannot be taken back in a stream: an earlier place starts a new line.
-        newlines    = 1;
+        newlines = 1;
         con.out_col = 1;
     }
     const size_t spaces = static_cast<size_t>(col - con.out_col);
@@ -279,7 +279,7 @@ char* plain_sync(int row, int col, size_t extra)
     }
     if (row == con.out_row + 1 && col == 1) {   // the start of the next line, the most common
         char* to = con.buffer.room(1 + extra);
-        *to         = '\n';
+        *to = '\n';
         con.out_row = row;
         con.out_col = 1;
         return to + 1;
@@ -466,8 +466,8 @@ uint32_t unprintable_mask16(const char* text)
     // As signed bytes after flipping the top bit, printable ASCII is -96 ... -2.
     const __m128i bytes = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text)),
                                         _mm_set1_epi8(char(0x80)));
-    const __m128i low   = _mm_cmplt_epi8(bytes, _mm_set1_epi8(char(0x20 ^ 0x80)));
-    const __m128i high  = _mm_cmpgt_epi8(bytes, _mm_set1_epi8(char(0x7E ^ 0x80)));
+    const __m128i low = _mm_cmplt_epi8(bytes, _mm_set1_epi8(char(0x20 ^ 0x80)));
+    const __m128i high = _mm_cmpgt_epi8(bytes, _mm_set1_epi8(char(0x7E ^ 0x80)));
     return static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(low, high)));
 #else
     uint32_t mask = 0;
@@ -518,7 +518,8 @@ inline __attribute__((always_inline)) Copying copy_printable(Copying at, const c
         std::memcpy(at.to - back, limit - 16, 16);
         // The bytes before `at.from` are printable: the first other one is at or after it.
         const uint32_t mask = unprintable_mask16(limit - 16);
-        const size_t n = mask != 0 ? std::countr_zero(mask) - back : static_cast<size_t>(limit - at.from);
+        const size_t n =
+            mask != 0 ? std::countr_zero(mask) - back : static_cast<size_t>(limit - at.from);
         return {at.to + n, at.from + n};
     }
     while (at.from < limit && static_cast<uint8_t>(*at.from - 0x20) < 0x5F) {
@@ -621,7 +622,7 @@ void write_text(const char* text, size_t size, int color)
         return;
     }
     const bool plain = !cells && con.mode == ConsoleMode::Plain;
-    const char* end  = text + size;
+    const char* end = text + size;
     while (text < end) {
         auto byte = static_cast<uint8_t>(*text);
         if (is_control(byte)) {
@@ -686,8 +687,8 @@ void write_utf8(const char* text, size_t size, int color)
     const char* end = text + size;
     while (text < end) {
         const size_t room = static_cast<size_t>(kColumns - con.col + 1);
-        const char* stop  = text;
-        size_t glyphs     = 0;
+        const char* stop = text;
+        size_t glyphs = 0;
         while (stop < end && (glyphs < room || is_continuation(*stop))) {
             glyphs += is_continuation(*stop) ? 0 : 1;
             ++stop;
@@ -723,7 +724,7 @@ void open_standard_descriptors()
     }
 }
 
-} // namespace
+}   // namespace
 
 void console_init()
 {
@@ -750,10 +751,10 @@ void console_restart()
 {
     flush_output();
     ConsoleState start;
-    start.mode    = con.mode;
+    start.mode = con.mode;
     start.newline = con.newline;
-    start.sink    = con.sink;
-    con           = std::move(start);
+    start.sink = con.sink;
+    con = std::move(start);
 }
 
 ConsoleMode console_mode()
@@ -993,4 +994,4 @@ void console_reset_colors_now()
     }
 }
 
-} // namespace klarven
+}   // namespace klarven

@@ -34,8 +34,8 @@ ConsoleMode console_mode();
 // default colours, nothing buffered. A worker of a batch starts every file from here.
 void console_restart();
 
-void clrscr();                          // console cleared, cursor at 1,1
-void textcolor(int color);              // low four bits the colour, bit 7 blink; background kept
+void clrscr();               // console cleared, cursor at 1,1
+void textcolor(int color);   // low four bits the colour, bit 7 blink; background kept
 void textbackground(int color);
 int cprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 int cputs(const char* text);
@@ -62,10 +62,10 @@ void gotoxy(int column, int row);
 int wherex();
 int wherey();
 void clreol();
-constexpr int C80   = 3;
+constexpr int C80 = 3;
 constexpr int C4350 = 64;
-void textmode(int mode);                // 3: 80 x 25; 64: 43/50 lines
-int console_rows();                     // rows of the current text mode
+void textmode(int mode);   // 3: 80 x 25; 64: 43/50 lines
+int console_rows();        // rows of the current text mode
 
 // What the console received in Memory mode. colors[i] is the text colour (0..15, +128 for
 // blink) in force when bytes[i] was written with cprintf/cputs, and -1 for stdout_printf text.
@@ -93,4 +93,4 @@ void console_show_progress();
 // Discard take them as standard output text.
 void console_pass_on(const std::string& bytes);
 
-} // namespace klarven
+}   // namespace klarven

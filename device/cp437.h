@@ -45,4 +45,4 @@ inline constexpr uint16_t kCp437[256] = {
 };
 // clang-format on
 
-} // namespace klarven
+}   // namespace klarven

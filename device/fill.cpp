@@ -61,7 +61,7 @@ inline void write_span(int y, int x0, int x1, uint8_t row, uint8_t color)
     }
 }
 
-} // namespace
+}   // namespace
 
 void fill_span(const ClipRect& c, long long y, long long x0, long long x1)
 {
@@ -84,7 +84,7 @@ void bar(int left, int top, int right, int bottom)
 {
     const ClipRect c = clip_rect();
     const ScreenPoint from = to_screen(std::min(left, right), std::min(top, bottom));
-    const ScreenPoint to   = to_screen(std::max(left, right), std::max(top, bottom));
+    const ScreenPoint to = to_screen(std::max(left, right), std::max(top, bottom));
     const long long l = std::max<long long>(from.x, c.left);
     const long long r = std::min<long long>(to.x, c.right);
     const long long t = std::max<long long>(from.y, c.top);
@@ -112,18 +112,18 @@ void bar(int left, int top, int right, int bottom)
 namespace {
 
 struct PolygonEdge {
-    long long y0, y1;         // y0 < y1
-    long long x0, dy;         // dy = y1 - y0
-    long long step, rest;     // |x1 - x0| = step * dy + rest
-    long long whole, part;    // (y - y0) * |x1 - x0| = whole * dy + part, for the current row
-    int sign;                 // of x1 - x0
+    long long y0, y1;        // y0 < y1
+    long long x0, dy;        // dy = y1 - y0
+    long long step, rest;    // |x1 - x0| = step * dy + rest
+    long long whole, part;   // (y - y0) * |x1 - x0| = whole * dy + part, for the current row
+    int sign;                // of x1 - x0
     long long x() const { return x0 + sign * whole; }
     // Puts the edge on row y.
     void start(long long y)
     {
         const long long num = (y - y0) * (step * dy + rest);
         whole = num / dy;
-        part  = num % dy;
+        part = num % dy;
     }
     void advance()
     {
@@ -136,7 +136,7 @@ struct PolygonEdge {
     }
 };
 
-} // namespace
+}   // namespace
 
 void fill_polygon(int npoints, const long long* xs, const long long* ys)
 {
@@ -146,7 +146,7 @@ void fill_polygon(int npoints, const long long* xs, const long long* ys)
     const ClipRect c = clip_rect();
     // Only the rows that can be seen are scanned (viewport rows, as the points are).
     const long long origin = to_screen(0, 0).y;
-    const long long top    = c.top - origin;
+    const long long top = c.top - origin;
     const long long bottom = c.bottom - origin;
     // Kept between fills, so a run of polygons allocates once.
     static std::vector<PolygonEdge> edges;
@@ -246,9 +246,9 @@ namespace {
 
 struct Seed {
     int16_t x, y;
-    int8_t dir;              // -1 up, 0 undirected, +1 down
-    int8_t parent_side;      // -1 parent run above, +1 below, 0 none
-    int16_t px0, px1;        // the parent run's columns
+    int8_t dir;           // -1 up, 0 undirected, +1 down
+    int8_t parent_side;   // -1 parent run above, +1 below, 0 none
+    int16_t px0, px1;     // the parent run's columns
 };
 
 constexpr size_t kMaxSeeds = size_t(1) << 20;
@@ -257,7 +257,7 @@ constexpr size_t kMaxSeeds = size_t(1) << 20;
 // the pixel at the word's address + i.
 static_assert(std::endian::native == std::endian::little);
 
-constexpr uint64_t kLowBits  = 0x0101010101010101ULL;
+constexpr uint64_t kLowBits = 0x0101010101010101ULL;
 constexpr uint64_t kLow7Bits = 0x7F7F7F7F7F7F7F7FULL;
 
 inline uint64_t load8(const uint8_t* p)
@@ -385,7 +385,7 @@ void mask_set(uint64_t* bits, int x0, int x1)
 {
     const int w0 = x0 >> 6, w1 = x1 >> 6;
     const uint64_t first = ~uint64_t(0) << (x0 & 63);
-    const uint64_t last  = ~uint64_t(0) >> (63 - (x1 & 63));
+    const uint64_t last = ~uint64_t(0) >> (63 - (x1 & 63));
     if (w0 == w1) {
         bits[w0] |= first & last;
         return;
@@ -403,7 +403,7 @@ std::vector<Seed>& seed_stack()
     return stack;
 }
 
-} // namespace
+}   // namespace
 
 void floodfill(int x, int y, int border)
 {
@@ -453,7 +453,7 @@ void floodfill(int x, int y, int border)
             int end = 0, seed_at = c;   // one past the stretch; its first pixel needing fill
             if (works) {
                 seed_at = find_border_or_mismatch(row, c, c1, bcol, cycle);
-                end     = seed_at;
+                end = seed_at;
                 if (seed_at <= c1 && row[seed_at] != bcol) {
                     end = find_eq(row, seed_at + 1, c1, bcol);
                 }
@@ -463,9 +463,9 @@ void floodfill(int x, int y, int border)
             c = end;
             if (seed_at < end && stack.size() < kMaxSeeds) {
                 const int8_t dir = works ? 0 : int8_t(side);
-                directed_made    = directed_made || dir != 0;
-                stack.push_back({int16_t(seed_at), int16_t(ry), dir, int8_t(-side),
-                                 int16_t(rx0), int16_t(rx1)});
+                directed_made = directed_made || dir != 0;
+                stack.push_back({int16_t(seed_at), int16_t(ry), dir, int8_t(-side), int16_t(rx0),
+                                 int16_t(rx1)});
             }
         }
     };
@@ -484,16 +484,16 @@ void floodfill(int x, int y, int border)
         const int x1 = find_eq(row, s.x, v.right, bcol) - 1;
         write_span(s.y, x0, x1, rows[s.y & 7], color);
         mask_set(mask, x0, x1);
-        mask_top    = std::min(mask_top, int(s.y));
+        mask_top = std::min(mask_top, int(s.y));
         mask_bottom = std::max(mask_bottom, int(s.y));
         // The viewport's first and last columns are never searched.
         const int c0 = std::max(x0, v.left + 1);
         const int c1 = std::min(x1, v.right - 1);
         const bool within_parent = s.parent_side != 0 && x0 >= s.px0 && x1 <= s.px1;
-        bool up   = s.dir <= 0;
+        bool up = s.dir <= 0;
         bool down = s.dir >= 0;
         if (s.dir == 0 && within_parent && !directed_made) {
-            up   = up && s.parent_side != -1;
+            up = up && s.parent_side != -1;
             down = down && s.parent_side != 1;
         }
         // Above first, so that the seeds of the row below are taken first.
@@ -510,4 +510,4 @@ void floodfill(int x, int y, int border)
     fb.dirty = true;
 }
 
-} // namespace klarven
+}   // namespace klarven

@@ -16,7 +16,7 @@ const uint8_t kDefaultPalette[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60
 namespace {
 
 Framebuffer g_framebuffer = {};
-Presenter* g_presenter    = nullptr;
+Presenter* g_presenter = nullptr;
 
 void reset_device()
 {
@@ -31,7 +31,7 @@ bool on_screen(int x, int y)
     return x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight;
 }
 
-} // namespace
+}   // namespace
 
 Framebuffer& framebuffer()
 {
@@ -79,13 +79,13 @@ void initgraph(int* gdriver, int* gmode, const char* /*path*/)
     if (g_presenter != nullptr) {
         std::string reason;
         if (!g_presenter->open(reason)) {
-            gfx.open         = false;
-            gfx.error        = grNotDetected;
+            gfx.open = false;
+            gfx.error = grNotDetected;
             gfx.open_failure = reason.empty() ? "Graphics hardware not detected" : reason;
             return;
         }
     }
-    gfx.open  = true;
+    gfx.open = true;
     gfx.error = grOk;
 }
 
@@ -102,14 +102,14 @@ void setgraphmode(int mode)
     // A mode change starts the settings and the screen afresh, as initgraph does.
     const std::string failure = gfx.open_failure;
     reset_device();
-    gfx.open         = true;
+    gfx.open = true;
     gfx.open_failure = failure;
 }
 
 int graphresult()
 {
     const int e = gfx.error;
-    gfx.error   = grOk;
+    gfx.error = grOk;
     return e;
 }
 
@@ -165,7 +165,7 @@ void setbkcolor(int color)
     // The background is palette entry 0: it takes the colour of the entry named.
     gfx.bkcolor = color & 15;
     g_framebuffer.palette[0] = g_framebuffer.palette[gfx.bkcolor];
-    g_framebuffer.dirty      = true;
+    g_framebuffer.dirty = true;
 }
 
 void setfillstyle(int pattern, int color)
@@ -201,7 +201,7 @@ void getfillpattern(char* rows)
 void getfillsettings(fillsettingstype* fill)
 {
     fill->pattern = gfx.fill_style;
-    fill->color   = gfx.fill_color;
+    fill->color = gfx.fill_color;
 }
 
 void setlinestyle(int style, unsigned pattern, int thickness)
@@ -221,7 +221,7 @@ void setlinestyle(int style, unsigned pattern, int thickness)
 void getlinesettings(linesettingstype* line)
 {
     line->linestyle = gfx.line_style;
-    line->upattern  = line_pattern();
+    line->upattern = line_pattern();
     line->thickness = gfx.thickness;
 }
 
@@ -236,9 +236,9 @@ void settextstyle(int font, int direction, int size)
         gfx.error = grInvalidFontNum;
         return;
     }
-    gfx.font      = font;
+    gfx.font = font;
     gfx.direction = direction != 0 ? 1 : 0;
-    gfx.charsize  = size < 0 ? 1 : (size > 10 ? 10 : size);
+    gfx.charsize = size < 0 ? 1 : (size > 10 ? 10 : size);
 }
 
 void setusercharsize(int multx, int divx, int multy, int divy)
@@ -248,9 +248,9 @@ void setusercharsize(int multx, int divx, int multy, int divy)
         return;
     }
     gfx.mult_x = multx;
-    gfx.div_x  = divx;
+    gfx.div_x = divx;
     gfx.mult_y = multy;
-    gfx.div_y  = divy;
+    gfx.div_y = divy;
 }
 
 void settextjustify(int horiz, int vert)
@@ -260,16 +260,16 @@ void settextjustify(int horiz, int vert)
         return;
     }
     gfx.horiz = horiz;
-    gfx.vert  = vert;
+    gfx.vert = vert;
 }
 
 void gettextsettings(textsettingstype* text)
 {
-    text->font      = gfx.font;
+    text->font = gfx.font;
     text->direction = gfx.direction;
-    text->charsize  = gfx.charsize;
-    text->horiz     = gfx.horiz;
-    text->vert      = gfx.vert;
+    text->charsize = gfx.charsize;
+    text->horiz = gfx.horiz;
+    text->vert = gfx.vert;
 }
 
 void setpalette(int index, int value)
@@ -279,7 +279,7 @@ void setpalette(int index, int value)
         return;
     }
     g_framebuffer.palette[index] = static_cast<uint8_t>(value & 63);
-    g_framebuffer.dirty          = true;
+    g_framebuffer.dirty = true;
 }
 
 int getpalette_entry(int index)
@@ -316,8 +316,8 @@ void setviewport(int left, int top, int right, int bottom, int clip)
         return;
     }
     gfx.view = {left, top, right, bottom, clip != 0 ? 1 : 0};
-    gfx.cpx  = 0;
-    gfx.cpy  = 0;
+    gfx.cpx = 0;
+    gfx.cpy = 0;
 }
 
 void getviewsettings(viewporttype* view)
@@ -355,8 +355,8 @@ void cleardevice()
 {
     std::memset(g_framebuffer.pixels, 0, sizeof g_framebuffer.pixels);
     g_framebuffer.dirty = true;
-    gfx.cpx             = 0;
-    gfx.cpy             = 0;
+    gfx.cpx = 0;
+    gfx.cpy = 0;
 }
 
-} // namespace klarven
+}   // namespace klarven

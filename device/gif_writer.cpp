@@ -53,7 +53,7 @@ constexpr size_t kMarkerStart = 8;   // "KLARVEN " is what is looked for
 // from its extension introducer, low byte first.
 constexpr size_t kDelayOffset = 4;
 
-} // namespace
+}   // namespace
 
 GifWriter::~GifWriter()
 {
@@ -75,8 +75,8 @@ bool GifWriter::begin(int width, int height, const Rgb* palette, int colours, bo
     close();
     bytes_.clear();
     delay_at_ = 0;
-    colours_  = colours;
-    int code  = 0;
+    colours_ = colours;
+    int code = 0;
     GifFileType* gif = EGifOpen(&bytes_, append, &code);
     if (gif == nullptr) {
         error = failure("cannot start the GIF encoder", code);
@@ -99,7 +99,7 @@ bool GifWriter::begin(int width, int height, const Rgb* palette, int colours, bo
     if (loop) {
         // The application block that browsers read as "repeat forever" (count 0).
         static const GifByteType kApplication[] = "NETSCAPE2.0";
-        static const GifByteType kForever[]     = {1, 0, 0};
+        static const GifByteType kForever[] = {1, 0, 0};
         if (EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) != GIF_OK ||
             EGifPutExtensionBlock(gif, 11, kApplication) != GIF_OK ||
             EGifPutExtensionBlock(gif, 3, kForever) != GIF_OK ||
@@ -120,12 +120,12 @@ bool GifWriter::frame(int left, int top, int width, int height, uint8_t* pixels,
         return false;
     }
     GraphicsControlBlock gcb{};
-    gcb.DisposalMode     = DISPOSE_DO_NOT;
-    gcb.DelayTime        = 0;
+    gcb.DisposalMode = DISPOSE_DO_NOT;
+    gcb.DelayTime = 0;
     gcb.TransparentColor = transparent >= 0 ? transparent : NO_TRANSPARENT_COLOR;
     GifByteType block[4];
     const size_t size = EGifGCBToExtension(&gcb, block);
-    const size_t at   = bytes_.size();
+    const size_t at = bytes_.size();
     if (EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(size), block) != GIF_OK) {
         error = failure("cannot write a GIF frame", gif->Error);
         return false;
@@ -133,9 +133,8 @@ bool GifWriter::frame(int left, int top, int width, int height, uint8_t* pixels,
     delay_at_ = at + kDelayOffset;
 
     ColorMapObject* map = local != nullptr ? colour_map(local, colours_) : nullptr;
-    const bool placed =
-        (local == nullptr || map != nullptr) &&
-        EGifPutImageDesc(gif, left, top, width, height, false, map) == GIF_OK;
+    const bool placed = (local == nullptr || map != nullptr) &&
+                        EGifPutImageDesc(gif, left, top, width, height, false, map) == GIF_OK;
     GifFreeMapObject(map);
     if (!placed) {
         error = failure("cannot write a GIF frame", gif->Error);
@@ -162,7 +161,7 @@ void GifWriter::set_delay(unsigned centiseconds)
         return;
     }
     const unsigned delay = std::min(centiseconds, kMaxGifDelay);
-    bytes_[delay_at_]     = static_cast<uint8_t>(delay & 0xFF);
+    bytes_[delay_at_] = static_cast<uint8_t>(delay & 0xFF);
     bytes_[delay_at_ + 1] = static_cast<uint8_t>(delay >> 8);
 }
 
@@ -173,7 +172,7 @@ bool GifWriter::finish(std::vector<uint8_t>& out, std::string& error)
         error = "the GIF was not started";
         return false;
     }
-    gif_     = nullptr;
+    gif_ = nullptr;
     int code = 0;
     if (EGifCloseFile(gif, &code) != GIF_OK) {
         error = failure("cannot end the GIF", code);
@@ -206,7 +205,8 @@ bool gif_has_klarven_marker(int fd)
         }
         if (intro[1] == COMMENT_EXT_FUNC_CODE && intro[2] >= kMarkerStart) {
             uint8_t text[kMarkerStart];
-            return read_at(text, sizeof text, at + 3) && std::memcmp(text, kMarker, kMarkerStart) == 0;
+            return read_at(text, sizeof text, at + 3) &&
+                   std::memcmp(text, kMarker, kMarkerStart) == 0;
         }
         at += 2;
         for (uint8_t size = intro[2]; size != 0;) {
@@ -220,4 +220,4 @@ bool gif_has_klarven_marker(int fd)
     return false;
 }
 
-} // namespace klarven
+}   // namespace klarven

@@ -17,7 +17,7 @@ class GifWriter {
 public:
     GifWriter() = default;
     ~GifWriter();
-    GifWriter(const GifWriter&)            = delete;
+    GifWriter(const GifWriter&) = delete;
     GifWriter& operator=(const GifWriter&) = delete;
 
     // Starts a file of `width` x `height` pixels whose global colour table is `palette`
@@ -42,11 +42,11 @@ private:
     void* gif_ = nullptr;   // the giflib encoder
     std::vector<uint8_t> bytes_;
     size_t delay_at_ = 0;   // where the last frame's delay is in bytes_, 0 before the first
-    int colours_     = 0;
+    int colours_ = 0;
 };
 
 // Whether the GIF open at `fd` carries this program's comment ("KLARVEN " and a version) before
 // its first frame; false for any other file.
 bool gif_has_klarven_marker(int fd);
 
-} // namespace klarven
+}   // namespace klarven

@@ -12,25 +12,25 @@
 
 namespace klarven {
 
-constexpr int kScreenWidth  = 640;
+constexpr int kScreenWidth = 640;
 constexpr int kScreenHeight = 350;
 
 // ---- start and end ----
 
-constexpr int grOk             = 0;
-constexpr int grNoInitGraph    = -1;
-constexpr int grNotDetected    = -2;
-constexpr int grFileNotFound   = -3;
-constexpr int grInvalidDriver  = -4;
-constexpr int grNoLoadMem      = -5;
-constexpr int grInvalidMode    = -10;
-constexpr int grError          = -12;   // a setting rejected
-constexpr int grInvalidFont    = -11;
+constexpr int grOk = 0;
+constexpr int grNoInitGraph = -1;
+constexpr int grNotDetected = -2;
+constexpr int grFileNotFound = -3;
+constexpr int grInvalidDriver = -4;
+constexpr int grNoLoadMem = -5;
+constexpr int grInvalidMode = -10;
+constexpr int grError = -12;   // a setting rejected
+constexpr int grInvalidFont = -11;
 constexpr int grInvalidFontNum = -13;
 
 constexpr int DETECT = 0;
-constexpr int EGA    = 3;
-constexpr int EGAHI  = 1;   // mode 1: 640 x 350, 16 colours
+constexpr int EGA = 3;
+constexpr int EGAHI = 1;   // mode 1: 640 x 350, 16 colours
 
 // Identifies the linked-in driver and the stroked fonts. Fonts 1 to 4 are always available;
 // fonts 5 to 10 only once registered, and only until closegraph.
@@ -58,9 +58,9 @@ int registerfarbgifont(BgiFontId font, FontLayout layout = FontLayout::Fitted);
 // driver and writes the driver and mode back. The result is left for graphresult().
 void initgraph(int* gdriver, int* gmode, const char* path);
 void setgraphmode(int mode);
-int graphresult();                       // the last error, then grOk again
-const char* grapherrormsg(int code);     // message text; for a presenter failure, its reason
-void closegraph();                       // forgets registered fonts; otherwise nothing when closed
+int graphresult();                     // the last error, then grOk again
+const char* grapherrormsg(int code);   // message text; for a presenter failure, its reason
+void closegraph();                     // forgets registered fonts; otherwise nothing when closed
 bool graphics_open();
 
 // ---- state ----
@@ -88,19 +88,22 @@ constexpr int USER_FILL = 12;
 void setcolor(int color);
 int getcolor();
 void setbkcolor(int color);
-void setfillstyle(int pattern, int color);       // rejected when pattern > 11
-void setfillpattern(const char* rows, int color);   // 8 rows, bit 7 leftmost; rejected when color > 15
+void setfillstyle(int pattern, int color);   // rejected when pattern > 11
+void setfillpattern(const char* rows,
+                    int color);   // 8 rows, bit 7 leftmost; rejected when color > 15
 void getfillpattern(char* rows);
 void getfillsettings(fillsettingstype* fill);
-void setlinestyle(int style, unsigned pattern, int thickness);   // rejected: style > 4, thickness > 3
+void setlinestyle(int style, unsigned pattern,
+                  int thickness);   // rejected: style > 4, thickness > 3
 void getlinesettings(linesettingstype* line);
-void setwritemode(int mode);                     // 0 copy, 1 xor; lines only
+void setwritemode(int mode);                            // 0 copy, 1 xor; lines only
 void settextstyle(int font, int direction, int size);   // rejected for a font not available
 void setusercharsize(int multx, int divx, int multy, int divy);
-void settextjustify(int horiz, int vert);        // horiz 0 left 1 centre 2 right; vert 0 bottom 1 centre 2 top
+void settextjustify(int horiz,
+                    int vert);   // horiz 0 left 1 centre 2 right; vert 0 bottom 1 centre 2 top
 void gettextsettings(textsettingstype* text);
-void setpalette(int index, int value);           // rejected: index > 15, value < 0
-int getpalette_entry(int index);                 // the 6-bit EGA value of an entry
+void setpalette(int index, int value);   // rejected: index > 15, value < 0
+int getpalette_entry(int index);         // the 6-bit EGA value of an entry
 void moveto(int x, int y);
 void moverel(int dx, int dy);
 int getx();
@@ -144,10 +147,10 @@ void cleardevice();
 // bytes for planes 3, 2, 1, 0, then two spare bytes.
 
 constexpr int COPY_PUT = 0;
-constexpr int XOR_PUT  = 1;
-constexpr int OR_PUT   = 2;
-constexpr int AND_PUT  = 3;
-constexpr int NOT_PUT  = 4;
+constexpr int XOR_PUT = 1;
+constexpr int OR_PUT = 2;
+constexpr int AND_PUT = 3;
+constexpr int NOT_PUT = 4;
 
 // 6 + 4 * ((w + 7) / 8) * h, or 0xFFFF when that would reach 65536 bytes.
 unsigned imagesize(int left, int top, int right, int bottom);
@@ -173,4 +176,4 @@ struct Rgb {
 };
 Rgb ega_to_rgb(int ega_value);
 
-} // namespace klarven
+}   // namespace klarven

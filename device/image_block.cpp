@@ -54,7 +54,8 @@ void put_row(uint8_t* dst, const uint8_t* row, long long w, long long plane_byte
 {
     auto pixels = [&](long long byte) {
         return (kSpread.v[row[byte]] << 3) | (kSpread.v[row[plane_bytes + byte]] << 2) |
-               (kSpread.v[row[2 * plane_bytes + byte]] << 1) | kSpread.v[row[3 * plane_bytes + byte]];
+               (kSpread.v[row[2 * plane_bytes + byte]] << 1) |
+               kSpread.v[row[3 * plane_bytes + byte]];
     };
     long long c = 0;
     for (; c + 8 <= w; c += 8) {
@@ -67,12 +68,12 @@ void put_row(uint8_t* dst, const uint8_t* row, long long w, long long plane_byte
         const uint64_t v = pixels(c >> 3);
         for (int i = 0; c + i < w; ++i) {
             uint8_t& p = dst[c + i];
-            p          = uint8_t(combine(p, v >> (8 * i)));
+            p = uint8_t(combine(p, v >> (8 * i)));
         }
     }
 }
 
-} // namespace
+}   // namespace
 
 unsigned imagesize(int left, int top, int right, int bottom)
 {
@@ -93,16 +94,16 @@ void getimage(int left, int top, int right, int bottom, uint8_t* block, size_t s
         return;
     }
     const auto [x0, y0] = to_screen(std::min(left, right), std::min(top, bottom));
-    const long long w  = extent(left, right);
-    const long long h  = extent(top, bottom);
+    const long long w = extent(left, right);
+    const long long h = extent(top, bottom);
     block[0] = uint8_t((w - 1) & 0xFF);
     block[1] = uint8_t(((w - 1) >> 8) & 0xFF);
     block[2] = uint8_t((h - 1) & 0xFF);
     block[3] = uint8_t(((h - 1) >> 8) & 0xFF);
     const long long row_bytes = 4 * ((w + 7) / 8);
-    const long long fit_rows  = (long long)(size - kHeader) / row_bytes;
-    const long long rows      = std::min(h, fit_rows);
-    const Framebuffer& fb     = framebuffer();
+    const long long fit_rows = (long long)(size - kHeader) / row_bytes;
+    const long long rows = std::min(h, fit_rows);
+    const Framebuffer& fb = framebuffer();
     const long long plane_bytes = row_bytes / 4;
     for (long long r = 0; r < rows; ++r) {
         uint8_t* row = block + kHeader + r * row_bytes;
@@ -130,7 +131,7 @@ void getimage(int left, int top, int right, int bottom, uint8_t* block, size_t s
                 c += 8;
                 continue;
             }
-            const uint8_t v   = src[x0 + c];
+            const uint8_t v = src[x0 + c];
             const uint8_t bit = uint8_t(0x80 >> (c & 7));
             for (int plane = 0; plane < 4; ++plane) {
                 if ((v >> (3 - plane)) & 1) {
@@ -161,20 +162,29 @@ void putimage(int x, int y, const uint8_t* block, size_t size, int op)
         return;
     }
     const long long plane_bytes = (w + 7) / 8;
-    const long long row_bytes   = 4 * plane_bytes;
+    const long long row_bytes = 4 * plane_bytes;
     long long rows = std::min(h, (long long)(size - kHeader) / row_bytes);
-    rows           = std::min(rows, kScreenHeight - sy);
+    rows = std::min(rows, kScreenHeight - sy);
     Framebuffer& fb = framebuffer();
     for (long long r = 0; r < rows; ++r) {
         const uint8_t* row = block + kHeader + r * row_bytes;
-        uint8_t* dst       = &fb.pixels[sy + r][sx];
+        uint8_t* dst = &fb.pixels[sy + r][sx];
         switch (op) {
-        case COPY_PUT: put_row(dst, row, w, plane_bytes, [](uint64_t, uint64_t v) { return v; }); break;
-        case XOR_PUT: put_row(dst, row, w, plane_bytes, [](uint64_t p, uint64_t v) { return p ^ v; }); break;
-        case OR_PUT: put_row(dst, row, w, plane_bytes, [](uint64_t p, uint64_t v) { return p | v; }); break;
-        case AND_PUT: put_row(dst, row, w, plane_bytes, [](uint64_t p, uint64_t v) { return p & v; }); break;
+        case COPY_PUT:
+            put_row(dst, row, w, plane_bytes, [](uint64_t, uint64_t v) { return v; });
+            break;
+        case XOR_PUT:
+            put_row(dst, row, w, plane_bytes, [](uint64_t p, uint64_t v) { return p ^ v; });
+            break;
+        case OR_PUT:
+            put_row(dst, row, w, plane_bytes, [](uint64_t p, uint64_t v) { return p | v; });
+            break;
+        case AND_PUT:
+            put_row(dst, row, w, plane_bytes, [](uint64_t p, uint64_t v) { return p & v; });
+            break;
         default:
-            put_row(dst, row, w, plane_bytes, [](uint64_t, uint64_t v) { return v ^ (15 * kLowBits); });
+            put_row(dst, row, w, plane_bytes,
+                    [](uint64_t, uint64_t v) { return v ^ (15 * kLowBits); });
             break;
         }
     }
@@ -183,4 +193,4 @@ void putimage(int x, int y, const uint8_t* block, size_t size, int op)
     }
 }
 
-} // namespace klarven
+}   // namespace klarven

@@ -10,10 +10,10 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <deque>
 #include <poll.h>
 #include <string>
-#include <ctime>
 #include <unistd.h>
 
 namespace klarven {
@@ -27,13 +27,13 @@ struct Key {
 
 struct KeyboardState {
     std::deque<Key> queue;
-    int pending_scan = -1;        // the second getch() byte of a key without a character
+    int pending_scan = -1;   // the second getch() byte of a key without a character
     bool queue_only = false;
     int fd = STDIN_FILENO;
     bool fd_is_tty = false;
     bool fd_checked = false;
-    bool at_end = false;          // the input has ended: Esc from now on
-    std::string bytes;            // read but not yet turned into keys
+    bool at_end = false;   // the input has ended: Esc from now on
+    std::string bytes;     // read but not yet turned into keys
 };
 
 KeyboardState kb;
@@ -71,14 +71,24 @@ int sequence_scan(char intro, const std::string& params, char final)
     }
     int n = std::atoi(params.c_str());
     switch (n) {
-    case 1: case 7: return 71;
+    case 1:
+    case 7: return 71;
     case 2: return 82;
     case 3: return 83;
-    case 4: case 8: return 79;
+    case 4:
+    case 8: return 79;
     case 5: return 73;
     case 6: return 81;
-    case 11: case 12: case 13: case 14: case 15: return 59 + (n - 11);
-    case 17: case 18: case 19: case 20: case 21: return 64 + (n - 17);
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15: return 59 + (n - 11);
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21: return 64 + (n - 17);
     default: return 0;
     }
 }
@@ -253,7 +263,7 @@ Key take_key()
     }
 }
 
-} // namespace
+}   // namespace
 
 bool wait_for_keys(unsigned ms)
 {
@@ -272,7 +282,7 @@ bool wait_for_keys(unsigned ms)
         }
     } else {
         struct timespec ts {};
-        ts.tv_sec  = static_cast<time_t>(ms / 1000);
+        ts.tv_sec = static_cast<time_t>(ms / 1000);
         ts.tv_nsec = static_cast<long>((ms % 1000) * 1000000);
         nanosleep(&ts, nullptr);
     }
@@ -375,4 +385,4 @@ void keyboard_use_input(int fd)
     kb.queue_only = false;
 }
 
-} // namespace klarven
+}   // namespace klarven

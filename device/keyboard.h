@@ -7,9 +7,9 @@
 
 namespace klarven {
 
-int kbhit();            // non-zero when a key is waiting; it stays waiting
-int getch();            // waits for a key: its character code; 0 first for a key without one
-int bioskey_read();     // waits for a key and removes it: its PC scan code
+int kbhit();          // non-zero when a key is waiting; it stays waiting
+int getch();          // waits for a key: its character code; 0 first for a key without one
+int bioskey_read();   // waits for a key and removes it: its PC scan code
 
 // Puts a key into the queue: character code and PC scan code (tests, the window).
 void keyboard_push(int character, int scancode);
@@ -30,4 +30,4 @@ bool wait_for_keys(unsigned ms);
 // and without Shift, Ctrl and a letter as the letter), or 0 when no key types it.
 int pc_scan_code(int ch);
 
-} // namespace klarven
+}   // namespace klarven

@@ -45,10 +45,10 @@ bool clip_line(long long& x0, long long& y0, long long& x1, long long& y1, const
         if ((c0 & c1) != 0) {
             return false;
         }
-        const bool first   = c0 != 0;
-        const int code     = first ? c0 : c1;
-        long long& x       = first ? x0 : x1;
-        long long& y       = first ? y0 : y1;
+        const bool first = c0 != 0;
+        const int code = first ? c0 : c1;
+        long long& x = first ? x0 : x1;
+        long long& y = first ? y0 : y1;
         const long long dx = x1 - x0;
         const long long dy = y1 - y0;
         if (code & (kLeft | kRight)) {
@@ -75,9 +75,9 @@ void walk_line(int x0, int y0, int x1, int y1, unsigned pattern, bool xor_ok)
     const int dx = std::abs(x1 - x0);
     const int dy = y1 - y0;
     const int sx = x1 >= x0 ? 1 : -1;
-    Framebuffer& fb    = framebuffer();
-    const uint8_t col  = uint8_t(gfx.color & 15);
-    const bool do_xor  = xor_writes(xor_ok);
+    Framebuffer& fb = framebuffer();
+    const uint8_t col = uint8_t(gfx.color & 15);
+    const bool do_xor = xor_writes(xor_ok);
     pattern &= 0xFFFF;
     fb.dirty = true;
     if (dy == 0 && pattern == 0xFFFF && !do_xor) {
@@ -130,7 +130,7 @@ void thin_line(long long x0, long long y0, long long x1, long long y1, unsigned 
     walk_line(int(a.x), int(a.y), int(b.x), int(b.y), pattern, xor_ok);
 }
 
-} // namespace
+}   // namespace
 
 unsigned line_pattern()
 {
@@ -187,4 +187,4 @@ void drawpoly(int npoints, const int16_t* points)
     }
 }
 
-} // namespace klarven
+}   // namespace klarven

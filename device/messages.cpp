@@ -16,7 +16,7 @@ bool failed = false;
 void write_stderr(const std::string& bytes)
 {
     const char* data = bytes.data();
-    size_t left      = bytes.size();
+    size_t left = bytes.size();
     while (left > 0) {
         const ssize_t n = ::write(STDERR_FILENO, data, left);
         if (n < 0 && errno == EINTR) {
@@ -31,7 +31,7 @@ void write_stderr(const std::string& bytes)
     }
 }
 
-} // namespace
+}   // namespace
 
 void message(const std::string& text)
 {
@@ -55,4 +55,4 @@ bool message_failed()
     return failed;
 }
 
-} // namespace klarven
+}   // namespace klarven

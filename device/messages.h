@@ -20,4 +20,4 @@ void message_pass_on(const std::string& lines);
 // Whether a message could not be written (standard error full or broken).
 bool message_failed();
 
-} // namespace klarven
+}   // namespace klarven

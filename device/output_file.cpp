@@ -122,7 +122,7 @@ std::string check_target(const std::string& path, const OutputKind& kind, struct
     return ours ? "" : "it was not written by KLARVEN (/force writes over it)";
 }
 
-} // namespace
+}   // namespace
 
 bool png_has_klarven_marker(int fd)
 {
@@ -152,11 +152,11 @@ bool OutputFile::open(const std::string& path, const OutputKind& kind, std::stri
     if (temp.size() < sizeof pending_temp) {
         std::memcpy(pending_temp, temp.c_str(), temp.size() + 1);
     }
-    fd_           = fd;
-    errno_        = 0;
+    fd_ = fd;
+    errno_ = 0;
     once_per_run_ = kind.once_per_run;
-    target_       = path;
-    temp_         = std::move(temp);
+    target_ = path;
+    temp_ = std::move(temp);
     buffer_.clear();
     return true;
 }
@@ -164,7 +164,7 @@ bool OutputFile::open(const std::string& path, const OutputKind& kind, std::stri
 void OutputFile::flush_buffer()
 {
     const char* data = buffer_.data();
-    size_t left      = buffer_.size();
+    size_t left = buffer_.size();
     while (left > 0 && errno_ == 0) {
         const ssize_t n = ::write(fd_, data, left);
         if (n < 0 && errno == EINTR) {
@@ -280,4 +280,4 @@ void output_discard_pending()
     }
 }
 
-} // namespace klarven
+}   // namespace klarven

@@ -118,4 +118,4 @@ const char* output_pending_temp();
 // signal handler.
 void output_discard_pending();
 
-} // namespace klarven
+}   // namespace klarven

@@ -65,7 +65,7 @@ inline void repeat(uint8_t* dst, uint8_t index, int scale)
     }
 }
 
-} // namespace
+}   // namespace
 
 Picture::Picture(const PictureShape& shape) : shape_(shape)
 {
@@ -73,14 +73,16 @@ Picture::Picture(const PictureShape& shape) : shape_(shape)
     rows_.resize(static_cast<size_t>(height));
     for (int y = 0; y < height; ++y) {
         const auto row = static_cast<int16_t>(y / shape_.scale);
-        rows_[static_cast<size_t>(y)] = shape_.aspect ? stretched_row(y, height) : PictureRow{row, row, 0};
+        rows_[static_cast<size_t>(y)] =
+            shape_.aspect ? stretched_row(y, height) : PictureRow{row, row, 0};
     }
     first_of_.assign(kScreenHeight, height);
     last_of_.assign(kScreenHeight, -1);
     for (int y = 0; y < height; ++y) {
-        for (const int16_t r : {rows_[static_cast<size_t>(y)].upper, rows_[static_cast<size_t>(y)].lower}) {
+        for (const int16_t r :
+             {rows_[static_cast<size_t>(y)].upper, rows_[static_cast<size_t>(y)].lower}) {
             first_of_[static_cast<size_t>(r)] = std::min(first_of_[static_cast<size_t>(r)], y);
-            last_of_[static_cast<size_t>(r)]  = std::max(last_of_[static_cast<size_t>(r)], y);
+            last_of_[static_cast<size_t>(r)] = std::max(last_of_[static_cast<size_t>(r)], y);
         }
     }
 }
@@ -91,8 +93,8 @@ void Picture::palette(const uint8_t ega[16], Rgb* out) const
         const Rgb a = ega_to_rgb(ega[kMix.major[i]]);
         const Rgb b = ega_to_rgb(ega[kMix.minor[i]]);
         const int mix = i < kPaletteColours ? 0 : 1;   // the major colour has two thirds
-        out[i]        = {mixed_channel(a.r, b.r, mix), mixed_channel(a.g, b.g, mix),
-                         mixed_channel(a.b, b.b, mix)};
+        out[i] = {mixed_channel(a.r, b.r, mix), mixed_channel(a.g, b.g, mix),
+                  mixed_channel(a.b, b.b, mix)};
     }
 }
 
@@ -109,8 +111,8 @@ void Picture::render(const Framebuffer& fb, int first_row, int rows, int left, i
         const PictureRow& s = rows_[static_cast<size_t>(y)];
         const uint8_t* upper = fb.pixels[s.upper] + left;
         const uint8_t* lower = fb.pixels[s.lower] + left;
-        const auto& mix      = kMix.index[s.mix];
-        uint8_t* dst         = out;
+        const auto& mix = kMix.index[s.mix];
+        uint8_t* dst = out;
         if (scale == 1) {
             if (s.mix == 0) {
                 std::memcpy(dst, upper, width);   // the framebuffer holds indexes 0..15 only
@@ -128,4 +130,4 @@ void Picture::render(const Framebuffer& fb, int first_row, int rows, int left, i
     }
 }
 
-} // namespace klarven
+}   // namespace klarven

@@ -10,11 +10,11 @@
 
 namespace klarven {
 
-constexpr int kMaxScale     = 8;
+constexpr int kMaxScale = 8;
 constexpr int kAspectHeight = 480;   // rows of the 4:3 picture at scale 1
 
 struct PictureShape {
-    int scale   = 1;       // every pixel repeated this many times across and down (1 to 8)
+    int scale = 1;         // every pixel repeated this many times across and down (1 to 8)
     bool aspect = false;   // rows resampled so the picture is 4:3
     int width() const { return kScreenWidth * scale; }
     int height() const { return (aspect ? kAspectHeight : kScreenHeight) * scale; }
@@ -27,7 +27,7 @@ struct PictureShape {
 // at least two thirds of some picture row. The colours then are the 16 of the palette followed
 // by every pair of them mixed 2:1 and 1:2, 256 in all.
 constexpr int kPaletteColours = 16;
-constexpr int kMixedColours   = 256;
+constexpr int kMixedColours = 256;
 
 // Where one row of a picture stretched to 4:3 comes from: screen row `upper`, mixed with the
 // row below, `lower`, by `mix` (0: upper alone; 1: two thirds upper; 2: one third upper).
@@ -44,10 +44,10 @@ constexpr PictureRow stretched_row(int y, int height)
 {
     // Picture row y covers screen rows [y * 350 / height, (y + 1) * 350 / height), in units
     // of 1/height.
-    const int from  = y * kScreenHeight;
-    const int to    = from + kScreenHeight;
+    const int from = y * kScreenHeight;
+    const int to = from + kScreenHeight;
     const int upper = from / height;
-    const int edge  = (upper + 1) * height;
+    const int edge = (upper + 1) * height;
     PictureRow row{static_cast<int16_t>(upper), static_cast<int16_t>(upper), 0};
     if (height < kScreenHeight || to <= edge || upper + 1 >= kScreenHeight) {
         return row;
@@ -57,7 +57,7 @@ constexpr PictureRow stretched_row(int y, int height)
         row.upper = row.lower = static_cast<int16_t>(upper + 1);
     } else if (thirds > 0) {
         row.lower = static_cast<int16_t>(upper + 1);
-        row.mix   = static_cast<uint8_t>(thirds);
+        row.mix = static_cast<uint8_t>(thirds);
     }
     return row;
 }
@@ -85,8 +85,8 @@ public:
 
     // Picture rows [first_row, first_row + rows) over the picture columns that screen columns
     // [left, left + columns) become, one index a byte, `stride` bytes from row to row.
-    void render(const Framebuffer& fb, int first_row, int rows, int left, int columns,
-                uint8_t* out, size_t stride) const;
+    void render(const Framebuffer& fb, int first_row, int rows, int left, int columns, uint8_t* out,
+                size_t stride) const;
 
     // Whether picture row y (above 0) shows the same pixels as the row above it.
     bool repeats_row_above(int y) const
@@ -104,4 +104,4 @@ private:
     std::vector<int> first_of_, last_of_;
 };
 
-} // namespace klarven
+}   // namespace klarven

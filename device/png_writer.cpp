@@ -73,11 +73,12 @@ bool encode(std::vector<uint8_t>& out, std::string& error, const PictureShape& s
     }
     const Framebuffer& fb = framebuffer();
     const Picture picture(shape);
-    const int width  = picture.width();
+    const int width = picture.width();
     const int height = picture.height();
     // 16 colours: two pixels a byte, high nibble first; more: a byte each.
-    const bool nibbles    = picture.colours() <= 16;
-    const size_t row_size = 1 + (nibbles ? static_cast<size_t>(width) / 2 : static_cast<size_t>(width));
+    const bool nibbles = picture.colours() <= 16;
+    const size_t row_size =
+        1 + (nibbles ? static_cast<size_t>(width) / 2 : static_cast<size_t>(width));
     static std::vector<uint8_t> raw, line;
     raw.resize(row_size * static_cast<size_t>(height));
     line.resize(static_cast<size_t>(width));
@@ -112,14 +113,14 @@ bool encode(std::vector<uint8_t>& out, std::string& error, const PictureShape& s
     header[6] = uint8_t(height >> 8);
     header[7] = uint8_t(height);
     header[8] = nibbles ? 4 : 8;   // bits per pixel
-    header[9] = 3;                 // indexed colour; compression, filter and interlace methods stay 0
+    header[9] = 3;   // indexed colour; compression, filter and interlace methods stay 0
     put_chunk(out, "IHDR", header, sizeof header);
 
     Rgb colours[kMixedColours];
     picture.palette(fb.palette, colours);
     uint8_t palette[kMixedColours * 3];
     for (int i = 0; i < picture.colours(); ++i) {
-        palette[3 * i]     = colours[i].r;
+        palette[3 * i] = colours[i].r;
         palette[3 * i + 1] = colours[i].g;
         palette[3 * i + 2] = colours[i].b;
     }
@@ -133,7 +134,8 @@ bool encode(std::vector<uint8_t>& out, std::string& error, const PictureShape& s
     // pages it does not use are never touched.
     static std::unique_ptr<uint8_t[]> packed;
     static size_t packed_room = 0;
-    if (const size_t bound = libdeflate_zlib_compress_bound(zlib, raw.size()); bound > packed_room) {
+    if (const size_t bound = libdeflate_zlib_compress_bound(zlib, raw.size());
+        bound > packed_room) {
         packed.reset(new uint8_t[bound]);
         packed_room = bound;
     }
@@ -149,7 +151,7 @@ bool encode(std::vector<uint8_t>& out, std::string& error, const PictureShape& s
     return true;
 }
 
-} // namespace
+}   // namespace
 
 std::string png_software()
 {
@@ -173,7 +175,7 @@ bool write_png(const char* path, std::string& error, const PictureShape& shape)
         return false;
     }
     const bool written = std::fwrite(data.data(), 1, data.size(), f) == data.size();
-    const bool closed  = std::fclose(f) == 0;
+    const bool closed = std::fclose(f) == 0;
     if (!written || !closed) {
         error = std::string(path) + ": cannot write the file";
         return false;
@@ -195,7 +197,7 @@ std::string read_png_software(const char* path)
 std::string read_png_software(int fd)
 {
     const int own = ::dup(fd);
-    std::FILE* f  = own >= 0 ? ::fdopen(own, "rb") : nullptr;
+    std::FILE* f = own >= 0 ? ::fdopen(own, "rb") : nullptr;
     if (f == nullptr) {
         if (own >= 0) {
             ::close(own);
@@ -214,7 +216,7 @@ std::string read_png_software(int fd)
             break;
         }
         const uint32_t size = get32(head);
-        const char* type    = reinterpret_cast<const char*>(head + 4);
+        const char* type = reinterpret_cast<const char*>(head + 4);
         if (std::memcmp(type, "IDAT", 4) == 0 || std::memcmp(type, "IEND", 4) == 0) {
             break;
         }
@@ -238,4 +240,4 @@ std::string read_png_software(int fd)
     return found;
 }
 
-} // namespace klarven
+}   // namespace klarven

@@ -25,4 +25,4 @@ std::string read_png_software(const char* path);
 // The same for the open file `fd`, read from its start.
 std::string read_png_software(int fd);
 
-} // namespace klarven
+}   // namespace klarven

@@ -31,4 +31,4 @@ Presenter* presenter();
 // (device/window_module.cpp); when that fails, open() gives the reason.
 Presenter* window_presenter();
 
-} // namespace klarven
+}   // namespace klarven

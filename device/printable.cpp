@@ -14,8 +14,8 @@ size_t printable_sequence(const uint8_t* s, size_t left)
     if (b < 0x80) {
         return b >= 0x20 && b != 0x7F ? 1 : 0;
     }
-    size_t n     = 0;
-    uint32_t cp  = 0;
+    size_t n = 0;
+    uint32_t cp = 0;
     uint32_t min = 0;
     if (b >= 0xC2 && b <= 0xDF) {
         n = 2, cp = b & 0x1F, min = 0x80;
@@ -39,12 +39,12 @@ size_t printable_sequence(const uint8_t* s, size_t left)
     return valid && !(cp >= 0x80 && cp <= 0x9F) ? n : 0;
 }
 
-} // namespace
+}   // namespace
 
 std::string printable(std::string_view text)
 {
     static const char kHex[] = "0123456789abcdef";
-    const auto* s    = reinterpret_cast<const uint8_t*>(text.data());
+    const auto* s = reinterpret_cast<const uint8_t*>(text.data());
     const size_t end = text.size();
     std::string out;
     out.reserve(end);
@@ -63,4 +63,4 @@ std::string printable(std::string_view text)
     return out;
 }
 
-} // namespace klarven
+}   // namespace klarven

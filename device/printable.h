@@ -14,4 +14,4 @@ namespace klarven {
 // nor break the line it is shown on.
 std::string printable(std::string_view text);
 
-} // namespace klarven
+}   // namespace klarven

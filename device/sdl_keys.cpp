@@ -16,7 +16,7 @@ namespace {
 // The character Shift gives on a US keyboard, for the unshifted character `c`.
 int shifted(int c)
 {
-    static const char kPlain[]   = "1234567890-=[];'`\\,./";
+    static const char kPlain[] = "1234567890-=[];'`\\,./";
     static const char kShifted[] = "!@#$%^&*()_+{}:\"~|<>?";
     for (int i = 0; kPlain[i] != '\0'; ++i) {
         if (kPlain[i] == c) {
@@ -63,13 +63,14 @@ struct Keypad {
     int character;
 };
 constexpr Keypad kKeypad[] = {
-    {SDLK_KP_7, 71, '7'}, {SDLK_KP_8, 72, '8'}, {SDLK_KP_9, 73, '9'}, {SDLK_KP_MINUS, 74, '-'},
-    {SDLK_KP_4, 75, '4'}, {SDLK_KP_5, 76, '5'}, {SDLK_KP_6, 77, '6'}, {SDLK_KP_PLUS, 78, '+'},
-    {SDLK_KP_1, 79, '1'}, {SDLK_KP_2, 80, '2'}, {SDLK_KP_3, 81, '3'}, {SDLK_KP_0, 82, '0'},
+    {SDLK_KP_7, 71, '7'},      {SDLK_KP_8, 72, '8'},        {SDLK_KP_9, 73, '9'},
+    {SDLK_KP_MINUS, 74, '-'},  {SDLK_KP_4, 75, '4'},        {SDLK_KP_5, 76, '5'},
+    {SDLK_KP_6, 77, '6'},      {SDLK_KP_PLUS, 78, '+'},     {SDLK_KP_1, 79, '1'},
+    {SDLK_KP_2, 80, '2'},      {SDLK_KP_3, 81, '3'},        {SDLK_KP_0, 82, '0'},
     {SDLK_KP_PERIOD, 83, '.'}, {SDLK_KP_MULTIPLY, 55, '*'}, {SDLK_KP_DIVIDE, 53, '/'},
 };
 
-} // namespace
+}   // namespace
 
 bool pc_key_from_window(int32_t keycode, uint16_t modifiers, int& character, int& scancode)
 {
@@ -78,11 +79,23 @@ bool pc_key_from_window(int32_t keycode, uint16_t modifiers, int& character, int
     const bool alt = (modifiers & KMOD_ALT) != 0;
 
     switch (keycode) {
-    case SDLK_ESCAPE: character = 27; scancode = 1; return true;
+    case SDLK_ESCAPE:
+        character = 27;
+        scancode = 1;
+        return true;
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: character = '\r'; scancode = 28; return true;
-    case SDLK_BACKSPACE: character = '\b'; scancode = 14; return true;
-    case SDLK_TAB: character = shift ? 0 : '\t'; scancode = 15; return true;
+    case SDLK_KP_ENTER:
+        character = '\r';
+        scancode = 28;
+        return true;
+    case SDLK_BACKSPACE:
+        character = '\b';
+        scancode = 14;
+        return true;
+    case SDLK_TAB:
+        character = shift ? 0 : '\t';
+        scancode = 15;
+        return true;
     default: break;
     }
     if (int scan = special_scan(keycode); scan != 0) {
@@ -93,7 +106,8 @@ bool pc_key_from_window(int32_t keycode, uint16_t modifiers, int& character, int
     for (const Keypad& k : kKeypad) {
         if (k.keycode == keycode) {
             // Digits and the point are cursor keys unless Num Lock is on.
-            const bool cursor_key = (k.character >= '0' && k.character <= '9') || k.character == '.';
+            const bool cursor_key =
+                (k.character >= '0' && k.character <= '9') || k.character == '.';
             const bool typed = !cursor_key || (modifiers & KMOD_NUM) != 0;
             character = typed ? k.character : 0;
             scancode = k.scan;
@@ -123,4 +137,4 @@ bool pc_key_from_window(int32_t keycode, uint16_t modifiers, int& character, int
     return true;
 }
 
-} // namespace klarven
+}   // namespace klarven

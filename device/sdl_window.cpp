@@ -35,7 +35,7 @@ namespace klarven {
 namespace {
 
 constexpr uint32_t kFrameMs = 16;   // the shortest time between two frames while drawing
-constexpr uint32_t kPollMs  = 4;    // and between two looks at the window's events
+constexpr uint32_t kPollMs = 4;     // and between two looks at the window's events
 
 // Milliseconds on a clock that only goes forward; differences stay right when it wraps.
 uint32_t now_ms()
@@ -180,9 +180,9 @@ private:
         SDL_Rect usable{0, 0, kPictureWidth, kPictureHeight};
         SDL_GetDisplayUsableBounds(0, &usable);
         const int scale = window_scale(usable.w, usable.h);
-        window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   kPictureWidth * scale, kPictureHeight * scale,
-                                   SDL_WINDOW_RESIZABLE);
+        window_ =
+            SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             kPictureWidth * scale, kPictureHeight * scale, SDL_WINDOW_RESIZABLE);
         if (window_ == nullptr) {
             reason = SDL_GetError();
             return false;
@@ -193,29 +193,22 @@ private:
     void handle(const SDL_Event& event)
     {
         switch (event.type) {
-        case SDL_QUIT:
-            close_requested_ = true;
-            break;
+        case SDL_QUIT: close_requested_ = true; break;
         case SDL_WINDOWEVENT:
             switch (event.window.event) {
-            case SDL_WINDOWEVENT_CLOSE:
-                close_requested_ = true;
-                break;
+            case SDL_WINDOWEVENT_CLOSE: close_requested_ = true; break;
             case SDL_WINDOWEVENT_EXPOSED:
             case SDL_WINDOWEVENT_SHOWN:
             case SDL_WINDOWEVENT_RESTORED:
-            case SDL_WINDOWEVENT_SIZE_CHANGED:
-                redraw_ = true;
-                break;
-            default:
-                break;
+            case SDL_WINDOWEVENT_SIZE_CHANGED: redraw_ = true; break;
+            default: break;
             }
             break;
         case SDL_KEYDOWN: {
             const SDL_Keycode key = event.key.keysym.sym;
-            const Uint16 mod      = event.key.keysym.mod;
-            const bool alt_enter  = (key == SDLK_RETURN || key == SDLK_KP_ENTER) &&
-                                   (mod & KMOD_ALT) != 0;
+            const Uint16 mod = event.key.keysym.mod;
+            const bool alt_enter =
+                (key == SDLK_RETURN || key == SDLK_KP_ENTER) && (mod & KMOD_ALT) != 0;
             if (key == SDLK_F11 || alt_enter) {
                 // The window's own keys: the screen file never sees them.
                 if (event.key.repeat == 0) {
@@ -226,8 +219,7 @@ private:
             host_.key_pressed(key, mod);
             break;
         }
-        default:
-            break;
+        default: break;
         }
     }
 
@@ -265,7 +257,7 @@ private:
     void present()
     {
         SDL_Surface* window = window_ != nullptr ? SDL_GetWindowSurface(window_) : nullptr;
-        SDL_Surface* out    = window != nullptr ? target(window) : nullptr;
+        SDL_Surface* out = window != nullptr ? target(window) : nullptr;
         if (out == nullptr || SDL_LockSurface(out) != 0) {
             return;
         }
@@ -312,10 +304,10 @@ private:
             }
             const uint8_t* upper = fb.pixels[source.upper];
             const uint8_t* lower = fb.pixels[source.lower];
-            const auto& mixed    = colors[source.mix];
+            const auto& mixed = colors[source.mix];
             for (int x = 0; x < area.width; ++x) {
                 const uint16_t column = columns_[size_t(x)];
-                line[area.x + x]      = mixed[upper[column] & 15][lower[column] & 15];
+                line[area.x + x] = mixed[upper[column] & 15][lower[column] & 15];
             }
             shown = source;
         }
@@ -325,25 +317,25 @@ private:
             SDL_BlitSurface(out, nullptr, window, nullptr);
         }
         SDL_UpdateWindowSurface(window_);
-        redraw_       = false;
+        redraw_ = false;
         last_present_ = now_ms();
     }
 
     const WindowHost& host_;
-    SDL_Window* window_    = nullptr;
-    SDL_Surface* staging_  = nullptr;
+    SDL_Window* window_ = nullptr;
+    SDL_Surface* staging_ = nullptr;
     std::vector<uint16_t> columns_;   // the framebuffer column of each picture column
-    std::string title_     = "KLARVEN";
-    bool video_            = false;
-    bool redraw_           = false;
-    bool close_requested_  = false;
+    std::string title_ = "KLARVEN";
+    bool video_ = false;
+    bool redraw_ = false;
+    bool close_requested_ = false;
     uint32_t last_present_ = 0;
-    uint32_t last_poll_    = 0;
+    uint32_t last_poll_ = 0;
 };
 
-} // namespace
+}   // namespace
 
-} // namespace klarven
+}   // namespace klarven
 
 extern "C" __attribute__((visibility("default"))) klarven::Presenter*
 klarven_window_presenter(const klarven::WindowHost* host)

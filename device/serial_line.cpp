@@ -8,7 +8,7 @@ SerialLine serial_line;
 void serial_begin(unsigned bps, SerialListener* listener)
 {
     serial_line.reset();
-    serial_line.bps      = bps;
+    serial_line.bps = bps;
     serial_line.listener = bps != 0 ? listener : nullptr;
 }
 
@@ -45,4 +45,4 @@ void serial_pause(unsigned ms)
     }
 }
 
-} // namespace klarven
+}   // namespace klarven

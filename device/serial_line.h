@@ -9,8 +9,8 @@
 
 namespace klarven {
 
-constexpr unsigned kMinLineSpeed     = 300;
-constexpr unsigned kMaxLineSpeed     = 115200;
+constexpr unsigned kMinLineSpeed = 300;
+constexpr unsigned kMaxLineSpeed = 115200;
 constexpr unsigned kDefaultLineSpeed = 14400;   // the speed an animation plays at unless told
 
 class SerialListener {
@@ -21,10 +21,10 @@ public:
 };
 
 struct SerialLine {
-    unsigned bps           = 0;   // 0: no line, nothing is paced
-    uint64_t received      = 0;   // bytes of the file in so far
-    uint64_t run_end       = 0;   // where the text run coming in ends
-    uint64_t paused_us     = 0;   // time spent in pauses
+    unsigned bps = 0;         // 0: no line, nothing is paced
+    uint64_t received = 0;    // bytes of the file in so far
+    uint64_t run_end = 0;     // where the text run coming in ends
+    uint64_t paused_us = 0;   // time spent in pauses
     SerialListener* listener = nullptr;
     uint64_t time_us() const { return bps == 0 ? 0 : received * 10'000'000 / bps + paused_us; }
     void reset() { *this = SerialLine{}; }
@@ -50,4 +50,4 @@ inline void serial_next_byte()
 // Time passes with no byte: a pause of `ms` milliseconds between commands.
 void serial_pause(unsigned ms);
 
-} // namespace klarven
+}   // namespace klarven

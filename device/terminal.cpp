@@ -20,7 +20,7 @@ namespace klarven {
 namespace {
 
 struct TerminalState {
-    int fd = -1;                  // the terminal switched to raw mode, once it was
+    int fd = -1;   // the terminal switched to raw mode, once it was
     bool raw = false;
     struct termios original {};
     bool handlers_installed = false;
@@ -79,7 +79,7 @@ void restore_at_exit()
     terminal_restore();
 }
 
-} // namespace
+}   // namespace
 
 // Safe inside a signal handler: tcsetattr and write only.
 void terminal_restore()
@@ -98,8 +98,8 @@ void terminal_start()
     }
     term.handlers_installed = true;
     std::signal(SIGPIPE, SIG_IGN);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGSEGV, SIGBUS, SIGFPE, SIGILL,
-                    SIGABRT}) {
+    for (int sig :
+         {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
         handle(sig, on_signal);
     }
     handle(SIGCONT, on_continue);
@@ -115,4 +115,4 @@ void terminal_keys_from(int fd)
     set_raw();
 }
 
-} // namespace klarven
+}   // namespace klarven

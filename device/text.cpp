@@ -59,10 +59,10 @@ int bitmap_cell_height()
 void draw_bitmap_glyph(long long x, long long y, uint8_t ch, int w, int h, bool vertical)
 {
     const uint8_t* rows = bitmap_glyph8(ch);
-    const int color     = gfx.color;
+    const int color = gfx.color;
     // Only the part of the glyph that can be seen is walked, so huge scales cost no more than
     // the screen.
-    const ClipRect c   = clip_rect();
+    const ClipRect c = clip_rect();
     const auto [ox, oy] = to_screen(x, y);
     long long u0, u1, v0, v1;
     if (!vertical) {
@@ -97,8 +97,8 @@ void draw_bitmap_glyph(long long x, long long y, uint8_t ch, int w, int h, bool 
 // ---- stroked fonts ----
 
 // The faces' capitals run from -12 down to the baseline at 9 (y grows downwards).
-constexpr int kSourceCapTop  = -12;
-constexpr int kSourceBase    = 9;
+constexpr int kSourceCapTop = -12;
+constexpr int kSourceBase = 9;
 constexpr int kSourceCapSize = kSourceBase - kSourceCapTop;
 
 // Fonts 1 to 4 as fitted to the classic device on real art: the row of a capital's top below
@@ -112,8 +112,8 @@ struct FittedRows {
     double advance;
 };
 constexpr FittedRows kFittedTriplex = {9.5, 0.47, (27.26 - 9.5) / 21};
-constexpr FittedRows kFittedSmall   = {3.05, 0.47, 0.3458};
-constexpr FittedRows kFittedSans    = {10.9, 0.47, (29.4 - 10.9) / 21};
+constexpr FittedRows kFittedSmall = {3.05, 0.47, 0.3458};
+constexpr FittedRows kFittedSans = {10.9, 0.47, (29.4 - 10.9) / 21};
 
 // A stroked font: the face it is drawn with and its design metrics, in design units. The text
 // hangs below the reference point, its baseline textheight = trunc((cap_line + descender) x
@@ -126,15 +126,15 @@ constexpr FittedRows kFittedSans    = {10.9, 0.47, (29.4 - 10.9) / 21};
 // textwidth is the sum of the advances in design units, scaled once.
 struct StrokeFont {
     const StrokeFontData* face;
-    int cap_line, descender;   // design units above and below the baseline
-    int capital;               // the height of a capital
-    int left_halves;           // halves of the face's left side bearing kept between glyphs
-    int right_halves;          // ... and of its right side bearing
-    int spacing;               // face units added between one glyph's ink and the next
-    int space;                 // face units a space advances; 0 for the face's own width
-    int width_permille;        // widths against an upright copy of the face at that height
-    const FittedRows* fitted;  // for the fitted layout; null when there is none
-    bool hollow;               // drawn as the outline of its strokes thickened
+    int cap_line, descender;    // design units above and below the baseline
+    int capital;                // the height of a capital
+    int left_halves;            // halves of the face's left side bearing kept between glyphs
+    int right_halves;           // ... and of its right side bearing
+    int spacing;                // face units added between one glyph's ink and the next
+    int space;                  // face units a space advances; 0 for the face's own width
+    int width_permille;         // widths against an upright copy of the face at that height
+    const FittedRows* fitted;   // for the fitted layout; null when there is none
+    bool hollow;                // drawn as the outline of its strokes thickened
     const StrokeFontData* design_face = nullptr;   // the face of the design layout, when
                                                    // it is another
 };
@@ -169,7 +169,7 @@ constexpr StrokeFont kStrokeFonts[kLastFont + 1] = {
 constexpr unsigned kBuiltInFonts = 0x1F;
 struct FontRegistry {
     unsigned available = kBuiltInFonts;
-    unsigned design    = 0;
+    unsigned design = 0;
 };
 FontRegistry g_fonts;
 
@@ -231,8 +231,8 @@ long long design_advance(const StrokeFont& f, uint8_t ch)
     if (f.fitted != nullptr || g->count == 0) {
         return design_width(f, f.fitted == nullptr && f.space != 0 ? f.space : g->right - g->left);
     }
-    const int ink   = g->ink_right - g->ink_left;
-    const int left  = g->ink_left - g->left;
+    const int ink = g->ink_right - g->ink_left;
+    const int left = g->ink_left - g->left;
     const int right = g->right - g->ink_right;
     return design_width(f, ink + (left * f.left_halves + right * f.right_halves) / 2.0 + f.spacing);
 }
@@ -278,7 +278,7 @@ public:
     PointMap(const StrokeFont& f, Scale s) : f_(f), s_(s)
     {
         if (f.fitted != nullptr) {
-            const double sy     = double(s.y.num) / s.y.den;
+            const double sy = double(s.y.num) / s.y.den;
             const long long top = (long long)std::floor(f.fitted->top * sy + f.fitted->top_add);
             const long long base = stroke_text_height(f, s);
             sx_ = double(s.x.num) / s.x.den;
@@ -321,8 +321,8 @@ void glyph_segments(const StrokeFont& f, const PointMap& map, uint8_t ch, std::v
         return;
     }
     const int8_t* pts = f.face->points + 2 * g->first;
-    const int origin  = glyph_origin(f, *g);
-    bool pen_down     = false;
+    const int origin = glyph_origin(f, *g);
+    bool pen_down = false;
     long long pu = 0, pv = 0;
     for (int i = 0; i < g->count; ++i) {
         const int8_t hx = pts[2 * i];
@@ -338,8 +338,8 @@ void glyph_segments(const StrokeFont& f, const PointMap& map, uint8_t ch, std::v
         } else if (i + 1 >= g->count || pts[2 * (i + 1)] == -128) {
             out.push_back({u, v, u, v});
         }
-        pu       = u;
-        pv       = v;
+        pu = u;
+        pv = v;
         pen_down = true;
     }
 }
@@ -367,7 +367,7 @@ bool row_span(const Segment& s, double radius, double v, double& lo, double& hi)
         // ends square to it.
         double blo = -HUGE_VAL, bhi = HUGE_VAL;
         const double reach = radius * std::sqrt(len2);
-        const double rel   = v - v0;
+        const double rel = v - v0;
         if (dv != 0) {
             const double a = u0 + (du * rel - reach) / dv, b = u0 + (du * rel + reach) / dv;
             blo = std::max(blo, std::min(a, b));
@@ -490,7 +490,7 @@ void draw_text(long long x, long long y, const char* text)
 {
     const long long length = width_of(text);
     const long long height = height_of();
-    const bool vertical    = gfx.direction == 1;
+    const bool vertical = gfx.direction == 1;
     // The text box's origin: its top-left corner for horizontal text; for vertical text the
     // bottom-left corner, the box lying to the left of the reference point for top
     // justification and reaching down from it for left justification.
@@ -518,14 +518,14 @@ void draw_text(long long x, long long y, const char* text)
         }
         return;
     }
-    const StrokeFont f   = stroke_font(gfx.font);
-    const Scale s        = current_scale();
+    const StrokeFont f = stroke_font(gfx.font);
+    const Scale s = current_scale();
     const long long base = stroke_text_height(f, s);
     const PointMap map(f, s);
     // The hollow face's strokes are widened by a sixth of its capital height on each side: wide
     // enough that the fills artists start inside the classic letters mostly land inside them.
     const double radius = f.hollow ? double(scaled(f.capital, s.y)) / 6 : 0;
-    const ClipRect c    = clip_rect();
+    const ClipRect c = clip_rect();
     static std::vector<Segment> segs;
     Pen pen(f, s.x);
     for (const char* p = text; *p != '\0'; ++p) {
@@ -550,14 +550,14 @@ void draw_text(long long x, long long y, const char* text)
         const long long l = c.left - o.x, r = c.right - o.x;
         const long long t = c.top - o.y, b = c.bottom - o.y;
         const FrameRect clip = vertical ? FrameRect{-b, l, -t, r} : FrameRect{l, t, r, b};
-        const int color      = gfx.color;
-        draw_hollow(segs, radius,
-                    [&](long long u, long long v) { plot(view_x(u, v), view_y(u, v), color); },
-                    clip);
+        const int color = gfx.color;
+        draw_hollow(
+            segs, radius,
+            [&](long long u, long long v) { plot(view_x(u, v), view_y(u, v), color); }, clip);
     }
 }
 
-} // namespace
+}   // namespace
 
 int registerbgifont(BgiFontId font, FontLayout layout)
 {
@@ -638,7 +638,7 @@ void draw_console_cell(int col, int row, uint8_t ch, int fg, int bg)
         return;
     }
     const uint8_t* rows = bitmap_glyph14(ch);
-    Framebuffer& fb     = framebuffer();
+    Framebuffer& fb = framebuffer();
     for (int v = 0; v < 14; ++v) {
         uint8_t* p = &fb.pixels[row * 14 + v][col * 8];
         for (int u = 0; u < 8; ++u) {
@@ -648,4 +648,4 @@ void draw_console_cell(int col, int row, uint8_t ch, int fg, int bg)
     fb.dirty = true;
 }
 
-} // namespace klarven
+}   // namespace klarven

@@ -12,11 +12,11 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
-#include <string>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <new>
+#include <string>
 
 namespace klarven {
 
@@ -40,7 +40,7 @@ public:
             presenter()->wait_event(ms);
         } else {
             struct timespec ts {};
-            ts.tv_sec  = static_cast<time_t>(us / 1000000);
+            ts.tv_sec = static_cast<time_t>(us / 1000000);
             ts.tv_nsec = static_cast<long>((us % 1000000) * 1000);
             nanosleep(&ts, nullptr);   // an interrupted sleep goes round again
         }
@@ -75,7 +75,7 @@ public:
     void start() { origin_ = wait_clock->now_us(); }
     void serial_time(uint64_t time_us) override
     {
-        uint64_t now          = wait_clock->now_us();
+        uint64_t now = wait_clock->now_us();
         const uint64_t target = origin_ + time_us;
         if (now > target + kPaceSlackUs) {
             origin_ = now - time_us;
@@ -111,7 +111,7 @@ void on_out_of_memory()
     exit_program(97);
 }
 
-} // namespace
+}   // namespace
 
 void exit_on_out_of_memory()
 {
@@ -151,7 +151,8 @@ int finish_output(int code)
     // well ends with 98 instead.
     std::fflush(stdout);
     const int stdout_error = console_write_error() != 0 ? console_write_error()
-                             : std::ferror(stdout) ? EIO : 0;
+                             : std::ferror(stdout)      ? EIO
+                                                        : 0;
     if (stdout_error != 0) {
         message(std::string("cannot write standard output: ") + std::strerror(stdout_error));
     }
@@ -172,4 +173,4 @@ void exit_program(int code)
     std::exit(code);
 }
 
-} // namespace klarven
+}   // namespace klarven

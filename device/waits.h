@@ -43,4 +43,4 @@ int finish_output(int code);
 // message. The program calls it at start (console_init).
 void exit_on_out_of_memory();
 
-} // namespace klarven
+}   // namespace klarven

@@ -93,7 +93,7 @@ public:
 private:
     bool load(std::string& reason)
     {
-        const std::string dir       = executable_dir();
+        const std::string dir = executable_dir();
         const std::string installed = dir + KLARVEN_MODULE_RELDIR "/";
         for (const std::string& place : {dir + kWindowModuleName, installed + kWindowModuleName}) {
             void* module = dlopen(place.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -107,7 +107,7 @@ private:
                 continue;
             }
             auto entry = reinterpret_cast<WindowEntry>(dlsym(module, kWindowEntryName));
-            window_    = entry != nullptr ? entry(&kHost) : nullptr;
+            window_ = entry != nullptr ? entry(&kHost) : nullptr;
             if (window_ == nullptr) {
                 reason = place + " is a window module of another build";
                 dlclose(module);
@@ -124,7 +124,7 @@ private:
     std::string title_ = "KLARVEN";
 };
 
-} // namespace
+}   // namespace
 
 Presenter* window_presenter()
 {
@@ -132,4 +132,4 @@ Presenter* window_presenter()
     return &instance;
 }
 
-} // namespace klarven
+}   // namespace klarven

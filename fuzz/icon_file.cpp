@@ -14,7 +14,7 @@ namespace {
 
 std::string icon_dir;
 
-} // namespace
+}   // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

@@ -37,7 +37,7 @@ int16_t reference_mega(int position, int width)
     return static_cast<int16_t>(static_cast<uint16_t>(value));
 }
 
-} // namespace
+}   // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

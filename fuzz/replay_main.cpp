@@ -63,7 +63,7 @@ void collect(const std::string& path, std::vector<std::string>& files)
     files.insert(files.end(), found.begin(), found.end());
 }
 
-} // namespace
+}   // namespace
 
 int main(int argc, char** argv)
 {

@@ -28,7 +28,7 @@ int curve_coordinate(long double p1, long double p2, long double p3, long double
     return static_cast<int>(static_cast<float>(value));
 }
 
-} // namespace
+}   // namespace
 
 std::vector<CurvePoint> bezier_points(const int x[4], const int y[4], int count, CurveSteps steps)
 {
@@ -74,7 +74,7 @@ void draw_curve(CurveSteps steps)
     }
 }
 
-} // namespace
+}   // namespace
 
 void RIP_BEZIER_CURVE()
 {
@@ -86,4 +86,4 @@ void extended_bezier()
     draw_curve(CurveSteps::Counted);
 }
 
-} // namespace klarven
+}   // namespace klarven

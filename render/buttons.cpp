@@ -26,20 +26,20 @@ namespace {
 
 // Flag bits of the style that change the drawing.
 constexpr uint16_t kClipboardButton = 1;
-constexpr uint16_t kChisel          = 8;
-constexpr uint16_t kRecessed        = 16;
-constexpr uint16_t kShadow          = 32;
-constexpr uint16_t kIconButton      = 128;
-constexpr uint16_t kPlainButton     = 256;
-constexpr uint16_t kBevel           = 512;
-constexpr uint16_t kMouseButton     = 1024;
+constexpr uint16_t kChisel = 8;
+constexpr uint16_t kRecessed = 16;
+constexpr uint16_t kShadow = 32;
+constexpr uint16_t kIconButton = 128;
+constexpr uint16_t kPlainButton = 256;
+constexpr uint16_t kBevel = 512;
+constexpr uint16_t kMouseButton = 1024;
 constexpr uint16_t kUnderlineHotKey = 2048;
 constexpr uint16_t kDescenderCentre = 8192;
-constexpr uint16_t kSunken          = 32768;
+constexpr uint16_t kSunken = 32768;
 // ... and of the second flags field.
 constexpr uint16_t kHighlightHotKey = 2;
-constexpr uint16_t kLabelLeft       = 8;
-constexpr uint16_t kLabelRight      = 16;
+constexpr uint16_t kLabelLeft = 8;
+constexpr uint16_t kLabelRight = 16;
 
 // Per font (rows 0..10) and size (columns 1..10): the amount by which the label's reference
 // point is lowered from textheight() so that the label sits on the button's middle row.
@@ -101,7 +101,7 @@ void frame(int color, int left, int top, int right, int bottom)
     rectangle(left, top, right, bottom);
 }
 
-} // namespace
+}   // namespace
 
 void RIP_BUTTON_STYLE()
 {
@@ -212,12 +212,12 @@ void RIP_BUTTON()
 namespace {
 
 constexpr int kLeftText = 0;
-constexpr int kTopText  = 2;
+constexpr int kTopText = 2;
 
 // Per font 0 to 10: the cap line T of the font's design (its height above the baseline, in
 // the units that `textheight` scales; 8 pixels a size step for the bitmap font), and P, the
 // space above a label's glyphs at scale 1; they place a label above or right of its button.
-constexpr int kCapLine[11]  = {8, 24, 7, 25, 25, 25, 28, 24, 28, 45, 53};
+constexpr int kCapLine[11] = {8, 24, 7, 25, 25, 25, 28, 24, 28, 45, 53};
 constexpr int kLabelPad[11] = {0, 10, 3, 11, 11, 16, 14, 9, 13, 12, 19};
 
 // The scale of sizes 1 to 10 of the stroked fonts, as the device scales them; size 0, the user
@@ -232,9 +232,8 @@ constexpr Scale kSizeScale[11] = {{1, 1}, {3, 5}, {2, 3}, {3, 4}, {1, 1}, {4, 3}
 struct ChiselInset {
     int height, x, y;
 };
-constexpr ChiselInset kChiselInsets[] = {{300, 13, 9}, {250, 11, 8}, {200, 10, 7},
-                                         {150, 8, 6},  {75, 7, 5},   {40, 6, 5},
-                                         {25, 4, 3},   {12, 3, 2}};
+constexpr ChiselInset kChiselInsets[] = {{300, 13, 9}, {250, 11, 8}, {200, 10, 7}, {150, 8, 6},
+                                         {75, 7, 5},   {40, 6, 5},   {25, 4, 3},   {12, 3, 2}};
 
 ChiselInset chisel_inset(int height)
 {
@@ -247,10 +246,19 @@ ChiselInset chisel_inset(int height)
 }
 
 // Halves rounded upwards, and downwards.
-int half_up(int value) { return value >= 0 ? (value + 1) / 2 : -((-value) / 2); }
-int floor_half(int value) { return value >= 0 ? value / 2 : -((-value + 1) / 2); }
+int half_up(int value)
+{
+    return value >= 0 ? (value + 1) / 2 : -((-value) / 2);
+}
+int floor_half(int value)
+{
+    return value >= 0 ? value / 2 : -((-value + 1) / 2);
+}
 
-bool descends(char c) { return c == 'g' || c == 'j' || c == 'p' || c == 'q' || c == 'y'; }
+bool descends(char c)
+{
+    return c == 'g' || c == 'j' || c == 'p' || c == 'q' || c == 'y';
+}
 
 // Per font 0 to 10: rows below its capitals that a centred label of the font counts when it is
 // centred. Triplex labels stand a row higher than those of the other faces, at every size
@@ -381,14 +389,14 @@ void chisel(const Box& b, const ButtonStyle& st)
 
 // The label's left/top reference point for the style's orientation; false for an orientation
 // that has no label.
-bool label_place(const Box& b, const ButtonStyle& st, const LabelMetrics& m, bool image,
-                 int& x, int& y)
+bool label_place(const Box& b, const ButtonStyle& st, const LabelMetrics& m, bool image, int& x,
+                 int& y)
 {
     // An image's surface counts from the row below its top.
     const int top = b.y0 + (image ? 1 : 0);
-    const int h   = b.y1 - b.y0;
-    const int cx  = b.x0 + (b.x1 - b.x0) / 2;
-    const int cy  = top + half_up(h);
+    const int h = b.y1 - b.y0;
+    const int cx = b.x0 + (b.x1 - b.x0) / 2;
+    const int cy = top + half_up(h);
     const int centred_x = cx - half_up(m.width);
     // The label's block centred on the surface's rows, a half row left over going below the
     // block of a stroked font and above a bitmap one.
@@ -414,8 +422,7 @@ bool label_place(const Box& b, const ButtonStyle& st, const LabelMetrics& m, boo
         x = centred_x;
         y = b.y1 - 2;
         break;
-    default:
-        return false;
+    default: return false;
     }
     if (st.but_flag2_8 & kLabelLeft) {
         x = b.x0 + 7;
@@ -448,8 +455,8 @@ void draw_label(const char* label, const Box& b, const ButtonStyle& st, bool ima
         return;
     }
     const char* at = label;
-    while (*at != '\0' && std::toupper(static_cast<unsigned char>(*at)) !=
-                              std::toupper(hotkey & 0xFF)) {
+    while (*at != '\0' &&
+           std::toupper(static_cast<unsigned char>(*at)) != std::toupper(hotkey & 0xFF)) {
         ++at;
     }
     if (*at == '\0') {
@@ -467,7 +474,7 @@ void draw_label(const char* label, const Box& b, const ButtonStyle& st, bool ima
     }
 }
 
-} // namespace
+}   // namespace
 
 void extended_button()
 {
@@ -542,4 +549,4 @@ void extended_button()
     setlinestyle(draw.linestyle, draw.upattern, draw.thickness);
 }
 
-} // namespace klarven
+}   // namespace klarven

@@ -39,9 +39,9 @@ constexpr int kTopText = 2;
 // thousands of missing icons in a large folder would otherwise read the folder thousands of
 // times).
 struct IconDirectory {
-    std::string path;                 // as given; "" for the current directory
+    std::string path;   // as given; "" for the current directory
     bool resolved = false;
-    std::string real;                 // its path with every link resolved, "" if it has none
+    std::string real;   // its path with every link resolved, "" if it has none
     bool listed = false;
     std::vector<std::string> names;
 };
@@ -255,11 +255,11 @@ void load_icon_command(bool extended)
     }
 }
 
-} // namespace
+}   // namespace
 
 void set_icon_directory(const char* directory)
 {
-    icons      = IconDirectory{};
+    icons = IconDirectory{};
     icons.path = directory != nullptr ? directory : "";
 }
 
@@ -311,4 +311,4 @@ void extended_load_icon()
     load_icon_command(true);
 }
 
-} // namespace klarven
+}   // namespace klarven

@@ -8,4 +8,4 @@ RenderBuffers buffers;
 TextBlock text_block;
 Clipboard clipboard;
 
-} // namespace klarven
+}   // namespace klarven

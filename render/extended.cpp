@@ -105,7 +105,7 @@ void draw_region_line(int x, int y, int right, const std::string& text, bool jus
     }
 }
 
-} // namespace
+}   // namespace
 
 // RIP_ERASE_VIEW: the viewport cleared to colour 0 and the position at its origin; a disabled
 // viewport (all edges 0) is left alone.
@@ -208,4 +208,4 @@ void copy_region()
     }
 }
 
-} // namespace klarven
+}   // namespace klarven

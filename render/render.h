@@ -9,9 +9,9 @@ namespace klarven {
 int16_t process_rip_command();
 
 // Handlers the dispatcher calls; each reads cmd.command.
-void show_text_box();        // RIP_TEXT_WINDOW
+void show_text_box();   // RIP_TEXT_WINDOW
 void RIP_LINE_STYLE();
-void RIP_BUTTON_STYLE();     // also called by the button-style listing
+void RIP_BUTTON_STYLE();   // also called by the button-style listing
 void RIP_BUTTON();
 void RIP_GET_IMAGE();
 void RIP_PUT_IMAGE();
@@ -23,4 +23,4 @@ void RIP_BEZIER_CURVE();
 // the directory (its names) is kept until the next call.
 void set_icon_directory(const char* directory);
 
-} // namespace klarven
+}   // namespace klarven

@@ -36,7 +36,10 @@ int16_t mega2_at(int position)
     return position < kCommandCapacity ? mega(static_cast<int16_t>(position), 2) : 0;
 }
 
-int16_t arg(const RipCommandInfo& info, size_t i) { return rip_arg_at(info, i); }
+int16_t arg(const RipCommandInfo& info, size_t i)
+{
+    return rip_arg_at(info, i);
+}
 
 // The vertices of a polygon command into `polypoints` at cmd.index, at most `limit` of them;
 // their count.
@@ -132,8 +135,7 @@ void arc_unless_empty(const RipCommandInfo& info)
 void oval_unless_empty(const RipCommandInfo& info)
 {
     if (arg(info, 2) != arg(info, 3)) {
-        ellipse(arg(info, 0), arg(info, 1), arg(info, 2), arg(info, 3), arg(info, 4),
-                arg(info, 5));
+        ellipse(arg(info, 0), arg(info, 1), arg(info, 2), arg(info, 3), arg(info, 4), arg(info, 5));
     }
 }
 
@@ -232,7 +234,7 @@ const HandlerTable& handlers()
     return opt.profile == Profile::Extended ? kExtendedHandlers : kDefaultHandlers;
 }
 
-} // namespace
+}   // namespace
 
 const RipCommandInfo& rip_info(RipId id)
 {
@@ -293,4 +295,4 @@ void show_text_box()
     tw.CPY = 0;
 }
 
-} // namespace klarven
+}   // namespace klarven

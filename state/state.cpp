@@ -8,4 +8,4 @@ Options opt;
 DriverState drv;
 TextWindow tw;
 
-} // namespace klarven
+}   // namespace klarven

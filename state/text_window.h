@@ -22,4 +22,4 @@ struct TextWindow {
 };
 extern TextWindow tw;
 
-} // namespace klarven
+}   // namespace klarven

@@ -18,4 +18,4 @@ void put_command(std::string_view text)
     cmd.index = static_cast<int16_t>(n);
 }
 
-} // namespace klarven
+}   // namespace klarven

@@ -14,23 +14,23 @@ namespace klarven {
 // to 2,051 characters (a polygon of 512 points); the buffer has room for that, rounded up to
 // whole 16-byte blocks. Under the default profile nothing is ever stored past the first 800
 // bytes, so they stay zero and every read beyond them gives what a buffer of 800 would.
-constexpr int kCommandSize     = 800;
-constexpr int kCommandMax      = 799;
-constexpr int kLongCommandMax  = 2051;
+constexpr int kCommandSize = 800;
+constexpr int kCommandMax = 799;
+constexpr int kLongCommandMax = 2051;
 constexpr int kCommandCapacity = (kLongCommandMax + 1 + 15) / 16 * 16;
 
 // Kinds of command, as held in COMMAND_TYPE.
-constexpr int16_t kTypeRip     = 1;
-constexpr int16_t kTypeAnsi    = 2;
-constexpr int16_t kTypeText    = 3;
+constexpr int16_t kTypeRip = 1;
+constexpr int16_t kTypeAnsi = 2;
+constexpr int16_t kTypeText = 3;
 constexpr int16_t kTypeWildcat = 4;
 
 struct CommandState {
     char command[kCommandCapacity] = {};   // the command's bytes, NUL after them
-    int16_t index              = 0;    // characters stored by the last reader
-    int16_t end_command        = 0;    // length of the last RIP command
-    int16_t next               = 0;    // the character read after a backslash
-    int16_t COMMAND_TYPE       = 0;    // 1 RIP, 2 ANSI, 3 text, 4 WildCat!
+    int16_t index = 0;                     // characters stored by the last reader
+    int16_t end_command = 0;               // length of the last RIP command
+    int16_t next = 0;                      // the character read after a backslash
+    int16_t COMMAND_TYPE = 0;              // 1 RIP, 2 ANSI, 3 text, 4 WildCat!
     void reset() { *this = CommandState{}; }
 };
 
@@ -41,4 +41,4 @@ extern CommandState cmd;
 // built-in commands and marker texts, and for tests.
 void put_command(std::string_view text);
 
-} // namespace klarven
+}   // namespace klarven

@@ -213,7 +213,7 @@ constexpr CommandSet kDefaultSet{letter_map(0, kDefaultCount), letter_map(1, kDe
 constexpr CommandSet kExtendedSet{letter_map(0, kCommandCount), letter_map(1, kCommandCount)};
 static_assert(kLongCommandMax < kCommandCapacity);
 
-} // namespace
+}   // namespace
 
 const RipCommandInfo* rip_identify(const char* command)
 {
@@ -240,4 +240,4 @@ int16_t rip_arg(const RipParam& param)
     return mega(param.pos, param.width);
 }
 
-} // namespace klarven
+}   // namespace klarven

@@ -41,9 +41,9 @@ struct RipParam {
 
 struct RipCommandInfo {
     RipId id;
-    int8_t level;                    // 0 or 1
-    char letter;                     // the identifying letter (position 0, or 1 at level 1)
-    const char* symbol;              // the name shown in the listing, e.g. "RIP_LINE"
+    int8_t level;                       // 0 or 1
+    char letter;                        // the identifying letter (position 0, or 1 at level 1)
+    const char* symbol;                 // the name shown in the listing, e.g. "RIP_LINE"
     std::span<const RipParam> params;   // in command order; polygons list only `npoints`
 };
 
@@ -59,13 +59,22 @@ std::span<const RipCommandInfo> rip_commands();
 // which knows more commands, reads RIP commands of up to 2,051 characters (kLongCommandMax)
 // and takes a '!' right after the bar as a command letter (that command then runs to the next
 // '|' or line end). Inline, as the reader asks for every command.
-inline bool rip_extended_set() { return opt.profile == Profile::Extended; }
+inline bool rip_extended_set()
+{
+    return opt.profile == Profile::Extended;
+}
 
 // mega() of a numeric field of the command in cmd.command.
 int16_t rip_arg(const RipParam& param);
 
 // Positions of the coordinates of polygon vertex k (counted from 0): x at 4k + 3, y at 4k + 5.
-constexpr int16_t rip_poly_x_pos(int k) { return static_cast<int16_t>(4 * k + 3); }
-constexpr int16_t rip_poly_y_pos(int k) { return static_cast<int16_t>(4 * k + 5); }
+constexpr int16_t rip_poly_x_pos(int k)
+{
+    return static_cast<int16_t>(4 * k + 3);
+}
+constexpr int16_t rip_poly_y_pos(int k)
+{
+    return static_cast<int16_t>(4 * k + 5);
+}
 
-} // namespace klarven
+}   // namespace klarven

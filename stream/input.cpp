@@ -18,7 +18,7 @@ namespace {
 // Bytes read at a time, and bytes kept before the read position when the window moves (a
 // give-back goes back two at most).
 constexpr size_t kChunk = 64 * 1024;
-constexpr size_t kBack  = 16;
+constexpr size_t kBack = 16;
 // The most a SAUCE record can take at the end of a file: stray bytes after it, the record,
 // the largest comment block and the 1Ah before them.
 constexpr size_t kSauceTail =
@@ -45,26 +45,26 @@ size_t read_some(int fd, uint8_t* to, size_t size)
     }
 }
 
-} // namespace
+}   // namespace
 
 InputStream& InputStream::operator=(InputStream&& other) noexcept
 {
     if (this != &other) {
         close();
-        buffer_     = std::move(other.buffer_);
-        capacity_   = other.capacity_;
-        window_     = other.window_;
-        pos_        = other.pos_;
-        end_        = other.end_;
-        filled_     = other.filled_;
-        base_       = other.base_;
-        limit_      = other.limit_;
-        fd_         = other.fd_;
-        eof_        = other.eof_;
-        regular_    = other.regular_;
-        hold_tail_  = other.hold_tail_;
-        open_       = other.open_;
-        other.fd_   = -1;
+        buffer_ = std::move(other.buffer_);
+        capacity_ = other.capacity_;
+        window_ = other.window_;
+        pos_ = other.pos_;
+        end_ = other.end_;
+        filled_ = other.filled_;
+        base_ = other.base_;
+        limit_ = other.limit_;
+        fd_ = other.fd_;
+        eof_ = other.eof_;
+        regular_ = other.regular_;
+        hold_tail_ = other.hold_tail_;
+        open_ = other.open_;
+        other.fd_ = -1;
         other.close();
     }
     return *this;
@@ -128,8 +128,8 @@ void InputStream::open_memory(const uint8_t* data, size_t size)
     }
     window_ = buffer_.get();
     filled_ = capacity_;
-    end_    = filled_;
-    open_   = true;
+    end_ = filled_;
+    open_ = true;
 }
 
 void InputStream::close()
@@ -138,25 +138,25 @@ void InputStream::close()
         ::close(fd_);
     }
     buffer_.reset();
-    capacity_  = 0;
-    window_    = nullptr;
-    pos_       = 0;
-    end_       = 0;
-    filled_    = 0;
-    base_      = 0;
-    limit_     = UINT64_MAX;
-    fd_        = -1;
-    eof_       = true;
-    regular_   = false;
+    capacity_ = 0;
+    window_ = nullptr;
+    pos_ = 0;
+    end_ = 0;
+    filled_ = 0;
+    base_ = 0;
+    limit_ = UINT64_MAX;
+    fd_ = -1;
+    eof_ = true;
+    regular_ = false;
     hold_tail_ = false;
-    open_      = false;
+    open_ = false;
 }
 
 void InputStream::seek_end()
 {
-    eof_       = true;
+    eof_ = true;
     hold_tail_ = false;
-    pos_       = end_ = filled_;
+    pos_ = end_ = filled_;
 }
 
 bool InputStream::fill()
@@ -226,8 +226,8 @@ bool InputStream::cut_sauce(SauceRecord& out)
             return false;
         }
         limit_ = out.data_size;
-        end_   = out.data_size < end_ ? out.data_size : end_;
-        pos_   = pos_ < end_ ? pos_ : end_;
+        end_ = out.data_size < end_ ? out.data_size : end_;
+        pos_ = pos_ < end_ ? pos_ : end_;
         return true;
     }
     if (!regular_) {
@@ -239,12 +239,12 @@ bool InputStream::cut_sauce(SauceRecord& out)
         return false;
     }
     const uint64_t size = static_cast<uint64_t>(st.st_size);
-    const size_t tail   = size - base_ < kSauceTail ? static_cast<size_t>(size - base_) : kSauceTail;
+    const size_t tail = size - base_ < kSauceTail ? static_cast<size_t>(size - base_) : kSauceTail;
     std::vector<uint8_t> bytes(tail);
     size_t got = 0;
     while (got < tail) {
-        const ssize_t n = ::pread(fd_, bytes.data() + got, tail - got,
-                                  static_cast<off_t>(size - tail + got));
+        const ssize_t n =
+            ::pread(fd_, bytes.data() + got, tail - got, static_cast<off_t>(size - tail + got));
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -260,4 +260,4 @@ bool InputStream::cut_sauce(SauceRecord& out)
     return true;
 }
 
-} // namespace klarven
+}   // namespace klarven

@@ -79,18 +79,18 @@ private:
     std::unique_ptr<uint8_t[]> buffer_;
     size_t capacity_ = 0;
     const uint8_t* window_ = nullptr;
-    size_t pos_    = 0;              // read position in the window
-    size_t end_    = 0;              // bytes of the window that may be read
-    size_t filled_ = 0;              // bytes of the window that hold input
-    uint64_t base_  = 0;             // input offset of the window's first byte
-    uint64_t limit_ = UINT64_MAX;    // input offset where the screen ends
-    int fd_        = -1;
-    bool eof_      = true;           // nothing more will be read from fd_
-    bool regular_  = false;          // fd_ is a regular file, whose tail can be read at once
-    bool hold_tail_ = false;         // keep a SAUCE record's worth of bytes back until the end
-    bool open_     = false;
+    size_t pos_ = 0;                // read position in the window
+    size_t end_ = 0;                // bytes of the window that may be read
+    size_t filled_ = 0;             // bytes of the window that hold input
+    uint64_t base_ = 0;             // input offset of the window's first byte
+    uint64_t limit_ = UINT64_MAX;   // input offset where the screen ends
+    int fd_ = -1;
+    bool eof_ = true;          // nothing more will be read from fd_
+    bool regular_ = false;     // fd_ is a regular file, whose tail can be read at once
+    bool hold_tail_ = false;   // keep a SAUCE record's worth of bytes back until the end
+    bool open_ = false;
 };
 
 extern InputStream ripfile;
 
-} // namespace klarven
+}   // namespace klarven

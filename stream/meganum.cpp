@@ -38,7 +38,7 @@ int32_t digit_at(int32_t position)
     return kDigitValue[static_cast<unsigned char>(cmd.command[position])];
 }
 
-} // namespace
+}   // namespace
 
 int16_t meg_convert(int16_t c)
 {
@@ -93,4 +93,4 @@ int16_t decimal16(const char* text)
     return static_cast<int16_t>(value);
 }
 
-} // namespace klarven
+}   // namespace klarven

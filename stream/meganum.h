@@ -15,4 +15,4 @@ int16_t mega(int16_t position, int16_t width);
 // Decimal value of a text: leading white space, an optional sign, digits; low 16 bits, signed.
 int16_t decimal16(const char* text);
 
-} // namespace klarven
+}   // namespace klarven

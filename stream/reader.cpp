@@ -49,7 +49,7 @@ void clear_command()
     typedef long long Block __attribute__((vector_size(16)));
     static_assert(sizeof cmd.command % sizeof(Block) == 0 && kCommandSize % sizeof(Block) == 0);
     const size_t size = rip_extended_set() ? sizeof cmd.command : size_t(kCommandSize);
-    const Block zero  = {};
+    const Block zero = {};
     for (size_t i = 0; i < size; i += sizeof zero) {
         std::memcpy(cmd.command + i, &zero, sizeof zero);
         __asm__("" : : : "memory");
@@ -94,11 +94,11 @@ __attribute__((noinline)) Window refill(size_t pos)
 // address of a Reader). finish() hands both back.
 struct Reader {
     const uint8_t* data = ripfile.window();
-    size_t pos          = ripfile.position();
-    size_t end          = ripfile.window_end();
-    char* out           = cmd.command;
-    int n               = 0;
-    int max             = kCommandMax;   // characters this read may store
+    size_t pos = ripfile.position();
+    size_t end = ripfile.window_end();
+    char* out = cmd.command;
+    int n = 0;
+    int max = kCommandMax;   // characters this read may store
 
     int get()
     {
@@ -108,8 +108,8 @@ struct Reader {
         // At the window's end the stream reads more, and the locals follow its window.
         const Window w = refill(pos);
         data = w.data;
-        pos  = w.pos;
-        end  = w.end;
+        pos = w.pos;
+        end = w.end;
         return pos < end ? data[pos++] : kEof;
     }
     // Gives back the last one or two bytes read; the end of the input is never given back.
@@ -138,12 +138,12 @@ struct Reader {
     // window's end.
     bool copy_until(const ByteSet& stop)
     {
-        const size_t left  = end - pos;
+        const size_t left = end - pos;
         const size_t space = static_cast<size_t>(max - n);
         const size_t limit = left < space ? left : space;
         const uint8_t* src = data + pos;
-        char* dst          = out + n;
-        size_t i           = 0;
+        char* dst = out + n;
+        size_t i = 0;
         while (i < limit && !stop[src[i]]) {
             dst[i] = static_cast<char>(src[i]);
             ++i;
@@ -159,7 +159,6 @@ struct Reader {
         cmd.index = static_cast<int16_t>(n);
         return result;
     }
-
 };
 
 // RIP framing. The loop remembers the previous byte it read (none at the start); the byte read
@@ -224,15 +223,13 @@ int16_t read_rip_in_set()
                 goto done;
             }
             break;
-        default:
-            r.store(c);
-            break;
+        default: r.store(c); break;
         }
         prev = c;
     }
 done:
-    r.out[r.n]      = '\0';
-    cmd.next        = static_cast<int16_t>(next);
+    r.out[r.n] = '\0';
+    cmd.next = static_cast<int16_t>(next);
     cmd.end_command = static_cast<int16_t>(r.n);
     return r.finish(r.out[0] != '\0' ? 1 : 0);
 }
@@ -287,19 +284,13 @@ int16_t read_bbs()
             break;
         }
         switch (c) {
-        case '@':
-            r.store(c);
-            return r.finish(1);
+        case '@': r.store(c); return r.finish(1);
         case '\n':
         case '\r':
         case kEsc:
         case '!':
-        case '|':
-            r.unget(1);
-            return r.finish(0);
-        default:
-            r.store(c);
-            break;
+        case '|': r.unget(1); return r.finish(0);
+        default: r.store(c); break;
         }
     }
     return r.finish(0);
@@ -342,7 +333,7 @@ int16_t read_txt()
     return r.finish(1);
 }
 
-} // namespace
+}   // namespace
 
 int16_t get_command()
 {
@@ -350,12 +341,9 @@ int16_t get_command()
     int c = ripfile.getc();
     switch (c) {
     case kEof:
-    case 0x00:
-        return 0;
+    case 0x00: return 0;
     case 0x01:
-    case '|':
-        cmd.COMMAND_TYPE = kTypeRip;
-        return read_rip();
+    case '|': cmd.COMMAND_TYPE = kTypeRip; return read_rip();
     case '!': {
         int d = ripfile.getc();
         if (d != kEof) {
@@ -374,17 +362,11 @@ int16_t get_command()
     case '\r':
         cmd.COMMAND_TYPE = kTypeText;
         cmd.command[0] = static_cast<char>(c);
-        cmd.index      = 1;
+        cmd.index = 1;
         return 1;
-    case kEsc:
-        cmd.COMMAND_TYPE = read_ans() != 0 ? kTypeAnsi : kTypeText;
-        return 1;
-    case '@':
-        cmd.COMMAND_TYPE = read_bbs() != 0 ? kTypeWildcat : kTypeText;
-        return 1;
-    default:
-        cmd.COMMAND_TYPE = kTypeText;
-        return read_txt();
+    case kEsc: cmd.COMMAND_TYPE = read_ans() != 0 ? kTypeAnsi : kTypeText; return 1;
+    case '@': cmd.COMMAND_TYPE = read_bbs() != 0 ? kTypeWildcat : kTypeText; return 1;
+    default: cmd.COMMAND_TYPE = kTypeText; return read_txt();
     }
 }
 
@@ -412,4 +394,4 @@ int16_t get_txt_command()
     return read_txt();
 }
 
-} // namespace klarven
+}   // namespace klarven

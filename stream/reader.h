@@ -15,4 +15,4 @@ int16_t get_ans_command();   // 1: an ANSI command; 0: the bytes are to be taken
 int16_t get_bbs_command();   // 1: a complete WildCat! code; 0: text
 int16_t get_txt_command();   // always 1
 
-} // namespace klarven
+}   // namespace klarven

@@ -8,12 +8,12 @@ namespace klarven {
 
 namespace {
 
-constexpr size_t kTitleAt    = 7;
-constexpr size_t kTitleLen   = 35;
-constexpr size_t kAuthorAt   = 42;
-constexpr size_t kAuthorLen  = 20;
-constexpr size_t kGroupAt    = 62;
-constexpr size_t kGroupLen   = 20;
+constexpr size_t kTitleAt = 7;
+constexpr size_t kTitleLen = 35;
+constexpr size_t kAuthorAt = 42;
+constexpr size_t kAuthorLen = 20;
+constexpr size_t kGroupAt = 62;
+constexpr size_t kGroupLen = 20;
 constexpr size_t kCommentsAt = 104;
 constexpr uint8_t kEndOfFile = 0x1A;
 
@@ -48,7 +48,7 @@ bool parse_at_end(const uint8_t* data, size_t size, SauceRecord& out)
     if (std::memcmp(record, "SAUCE00", 7) != 0) {
         return false;
     }
-    size_t start    = size - kSauceRecordSize;
+    size_t start = size - kSauceRecordSize;
     const int count = record[kCommentsAt];
     if (count > 0) {
         const size_t block = 5 + kSauceCommentLine * static_cast<size_t>(count);
@@ -60,15 +60,15 @@ bool parse_at_end(const uint8_t* data, size_t size, SauceRecord& out)
     if (start > 0 && data[start - 1] == kEndOfFile) {
         --start;
     }
-    out.title     = field(record, kTitleAt, kTitleLen);
-    out.author    = field(record, kAuthorAt, kAuthorLen);
-    out.group     = field(record, kGroupAt, kGroupLen);
-    out.comments  = count;
+    out.title = field(record, kTitleAt, kTitleLen);
+    out.author = field(record, kAuthorAt, kAuthorLen);
+    out.group = field(record, kGroupAt, kGroupLen);
+    out.comments = count;
     out.data_size = start;
     return true;
 }
 
-} // namespace
+}   // namespace
 
 bool sauce_parse(const uint8_t* data, size_t size, SauceRecord& out)
 {
@@ -91,4 +91,4 @@ bool sauce_cut(InputStream& input, SauceRecord& out)
     return input.cut_sauce(out);
 }
 
-} // namespace klarven
+}   // namespace klarven

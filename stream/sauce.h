@@ -20,11 +20,11 @@ constexpr size_t kSauceCommentLine = 64;
 constexpr size_t kSauceTrailingBytes = 4;
 
 struct SauceRecord {
-    std::string title;     // trailing spaces and NULs removed; bytes outside 20h-7Eh become '?'
+    std::string title;   // trailing spaces and NULs removed; bytes outside 20h-7Eh become '?'
     std::string author;
     std::string group;
-    int comments = 0;      // comment lines in the block before the record
-    size_t data_size = 0;  // bytes before the 1Ah / comment block / record: the screen itself
+    int comments = 0;       // comment lines in the block before the record
+    size_t data_size = 0;   // bytes before the 1Ah / comment block / record: the screen itself
 };
 
 // True when `data` ends with a well-formed SAUCE record ("SAUCE00" at the start of the last
@@ -39,4 +39,4 @@ class InputStream;
 // (InputStream::cut_sauce).
 bool sauce_cut(InputStream& input, SauceRecord& out);
 
-} // namespace klarven
+}   // namespace klarven

@@ -63,7 +63,7 @@ inline DecodedGif decode_gif(const std::vector<uint8_t>& bytes, bool every_scree
         DGifCloseFile(gif, &code);
         return result;
     }
-    result.width  = gif->SWidth;
+    result.width = gif->SWidth;
     result.height = gif->SHeight;
     std::vector<uint32_t> screen(static_cast<size_t>(gif->SWidth) * gif->SHeight, 0);
     for (int i = 0; i < gif->ImageCount; ++i) {
@@ -118,7 +118,7 @@ inline DecodedPng decode_png_rgb(const std::vector<uint8_t>& bytes)
     if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) {
         return result;
     }
-    result.width  = static_cast<int>(image.width);
+    result.width = static_cast<int>(image.width);
     result.height = static_cast<int>(image.height);
     for (size_t i = 0; i + 2 < rgb.size(); i += 3) {
         result.pixels.push_back(uint32_t(rgb[i]) << 16 | uint32_t(rgb[i + 1]) << 8 | rgb[i + 2]);
@@ -126,4 +126,4 @@ inline DecodedPng decode_png_rgb(const std::vector<uint8_t>& bytes)
     return result;
 }
 
-} // namespace klarven::test
+}   // namespace klarven::test

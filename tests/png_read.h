@@ -43,7 +43,7 @@ inline void on_error(png_structp png, png_const_charp message)
     png_longjmp(png, 1);
 }
 inline void on_warning(png_structp, png_const_charp) {}
-} // namespace png_read_detail
+}   // namespace png_read_detail
 
 // Decodes a 640 x 350 indexed PNG with at most 16 colours; false, with `error` set, for any
 // other data.
@@ -52,7 +52,7 @@ inline bool decode_png(const std::vector<uint8_t>& data, PngPicture& picture, st
     using namespace png_read_detail;
     picture = {};
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &error, on_error, on_warning);
-    png_infop info  = png != nullptr ? png_create_info_struct(png) : nullptr;
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
     if (info == nullptr) {
         png_destroy_read_struct(&png, nullptr, nullptr);
         error = "cannot create the PNG reader";
@@ -74,7 +74,7 @@ inline bool decode_png(const std::vector<uint8_t>& data, PngPicture& picture, st
         return false;
     }
     png_colorp colors = nullptr;
-    int count         = 0;
+    int count = 0;
     png_get_PLTE(png, info, &colors, &count);
     for (int i = 0; i < count; ++i) {
         picture.palette.push_back({colors[i].red, colors[i].green, colors[i].blue});
@@ -87,7 +87,7 @@ inline bool decode_png(const std::vector<uint8_t>& data, PngPicture& picture, st
     }
     png_read_end(png, info);
     png_textp texts = nullptr;
-    const int n     = png_get_text(png, info, &texts, nullptr);
+    const int n = png_get_text(png, info, &texts, nullptr);
     for (int i = 0; i < n; ++i) {
         picture.texts[texts[i].key] = std::string(texts[i].text, texts[i].text_length);
     }
@@ -107,4 +107,4 @@ inline bool read_png_file(const std::string& path, PngPicture& picture, std::str
     return decode_png(data, picture, error);
 }
 
-} // namespace klarven::test
+}   // namespace klarven::test

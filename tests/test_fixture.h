@@ -25,7 +25,7 @@
 
 // Skips the test, with the one line that names the corpus setting, when there is no corpus.
 #define KLARVEN_SKIP_WITHOUT_CORPUS()                                                              \
-    if (::klarven::support::corpus_dir().empty())                                                 \
+    if (::klarven::support::corpus_dir().empty())                                                  \
     GTEST_SKIP() << ::klarven::support::no_corpus_line()
 
 namespace klarven::test {
@@ -81,4 +81,4 @@ protected:
     static int pixel(int x, int y) { return framebuffer().pixels[y][x]; }
 };
 
-} // namespace klarven::test
+}   // namespace klarven::test

@@ -158,8 +158,8 @@ std::vector<Part> parse(const std::string& text)
     Block* open = nullptr;   // the paragraph or list item that the next text line continues
     for (size_t i = 0; i < lines.size(); ++i) {
         const std::string& raw = lines[i];
-        const std::string t    = trim(raw);
-        size_t text_at         = 0;
+        const std::string t = trim(raw);
+        size_t text_at = 0;
         if (t.empty()) {
             open = nullptr;
         } else if (starts_with(t, "<!--")) {
@@ -180,7 +180,7 @@ std::vector<Part> parse(const std::string& text)
             open = nullptr;
         } else if (t[0] == '#' && (t.find_first_not_of('#') == std::string::npos ||
                                    t[t.find_first_not_of('#')] == ' ')) {
-            size_t level      = std::min(t.find_first_not_of('#'), t.size());
+            size_t level = std::min(t.find_first_not_of('#'), t.size());
             std::string title = heading_text(t.substr(level));
             if (level == 2 || level == 3) {
                 Part p;
@@ -202,7 +202,7 @@ std::vector<Part> parse(const std::string& text)
             open = &add(Kind::Bullet);
             open->lines.push_back(trim(t.substr(2)));
         } else if (is_numbered_item(t, text_at)) {
-            open         = &add(Kind::Numbered);
+            open = &add(Kind::Numbered);
             open->number = t.substr(0, text_at - 1);
             open->lines.push_back(trim(t.substr(text_at)));
         } else if (open) {
@@ -310,7 +310,7 @@ std::string inline_text(const std::string& s, bool forms = false)
             put_char(out, s, i, false);
         } else if (c == '`') {
             size_t ticks = s.find_first_not_of('`', i) - i;
-            size_t end   = s.find(std::string(ticks, '`'), i + ticks);
+            size_t end = s.find(std::string(ticks, '`'), i + ticks);
             if (end == std::string::npos) {
                 fail("README: a code span is not closed: " + s);
             }
@@ -497,9 +497,9 @@ private:
 // ---- the two outputs -----------------------------------------------------------------------
 
 struct Readme {
-    std::vector<Block> intro;      // before the first "##"
-    std::vector<Block> usage;      // "## Usage" before its first "###"
-    std::vector<Part> subsections; // the "###" parts of "## Usage"
+    std::vector<Block> intro;        // before the first "##"
+    std::vector<Block> usage;        // "## Usage" before its first "###"
+    std::vector<Part> subsections;   // the "###" parts of "## Usage"
 };
 
 Readme split(const std::vector<Part>& parts)
@@ -539,7 +539,7 @@ std::string man_page(const Readme& r, const std::string& version, const std::str
     page.line("klarven \\- " + escaped(summary, false));
 
     std::vector<Block> description = r.intro;
-    const Block* synopsis          = nullptr;
+    const Block* synopsis = nullptr;
     for (const Block& b : r.usage) {
         if (b.kind == Kind::Code && !synopsis) {
             synopsis = &b;
@@ -591,7 +591,8 @@ std::string man_page(const Readme& r, const std::string& version, const std::str
 
 void replace_all(std::string& text, const std::string& what, const std::string& with)
 {
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size())) {
+    for (size_t at = text.find(what); at != std::string::npos;
+         at = text.find(what, at + with.size())) {
         text.replace(at, what.size(), with);
     }
 }
@@ -615,8 +616,9 @@ std::string completion(const Readme& r, std::string script)
                 std::string name, value;
                 words >> name >> value;
                 name = lower(name);
-                if (name.empty() || name.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789/-_+?") !=
-                                        std::string::npos) {
+                if (name.empty() ||
+                    name.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789/-_+?") !=
+                        std::string::npos) {
                     fail("README: an option name a shell word cannot hold: " + name);
                 }
                 options += (options.empty() ? "" : " ") + name;
@@ -663,7 +665,7 @@ std::string description(const Readme& r)
     return out + line + "\n";
 }
 
-} // namespace
+}   // namespace
 
 int main(int argc, char** argv)
 {

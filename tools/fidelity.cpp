@@ -25,7 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kWidth  = 640;
+constexpr int kWidth = 640;
 constexpr int kHeight = 350;
 
 struct Picture {
@@ -193,8 +193,8 @@ int fidelity(const fs::path& reference_dir, std::vector<Column>& columns)
     }
     std::printf("\n%-14s", ">= 99 %");
     for (Column& c : columns) {
-        const long good = std::count_if(c.shares.begin(), c.shares.end(),
-                                        [](double v) { return v >= 99.0; });
+        const long good =
+            std::count_if(c.shares.begin(), c.shares.end(), [](double v) { return v >= 99.0; });
         const std::string figure = std::to_string(good) + " of " + std::to_string(c.shares.size());
         std::printf(" %22s", figure.c_str());
     }
@@ -202,7 +202,7 @@ int fidelity(const fs::path& reference_dir, std::vector<Column>& columns)
     return 0;
 }
 
-} // namespace
+}   // namespace
 
 int main(int argc, char** argv)
 {

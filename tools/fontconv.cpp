@@ -69,9 +69,9 @@ bool parse_psf(const std::vector<uint8_t>& d, Psf& font, std::string& error)
     size_t count = 0, bytes = 0;
     bool unicode = false, v2 = false;
     if (d.size() >= 4 && d[0] == 0x36 && d[1] == 0x04) {
-        count   = (d[2] & 1) ? 512 : 256;
+        count = (d[2] & 1) ? 512 : 256;
         unicode = (d[2] & 2) != 0;
-        bytes   = d[3];
+        bytes = d[3];
         font.height = d[3];
         pos = 4;
     } else if (d.size() >= 32 && le32(&d[0]) == 0x864AB572u) {
@@ -133,10 +133,18 @@ bool parse_psf(const std::vector<uint8_t>& d, Psf& font, std::string& error)
                 // UTF-8 decode
                 uint32_t u = 0;
                 int extra = 0;
-                if (b < 0x80) { u = b; }
-                else if ((b & 0xE0) == 0xC0) { u = b & 0x1F; extra = 1; }
-                else if ((b & 0xF0) == 0xE0) { u = b & 0x0F; extra = 2; }
-                else { u = b & 0x07; extra = 3; }
+                if (b < 0x80) {
+                    u = b;
+                } else if ((b & 0xE0) == 0xC0) {
+                    u = b & 0x1F;
+                    extra = 1;
+                } else if ((b & 0xF0) == 0xE0) {
+                    u = b & 0x0F;
+                    extra = 2;
+                } else {
+                    u = b & 0x07;
+                    extra = 3;
+                }
                 ++pos;
                 for (int k = 0; k < extra && pos < d.size(); ++k) {
                     u = (u << 6) | (d[pos++] & 0x3F);
@@ -179,14 +187,14 @@ bool synthesize(const Psf& font, int c, int height, std::vector<uint8_t>& rows)
         return it == font.by_unicode.end() ? nullptr : &font.glyphs[size_t(it->second)];
     };
     switch (c) {
-    case 158: // peseta: the P
-    case 239: // intersection: the n
+    case 158:   // peseta: the P
+    case 239:   // intersection: the n
         if (auto g = from(c == 158 ? 'P' : 'n')) {
             rows = *g;
             return true;
         }
         return false;
-    case 169: // reversed not sign: the not sign mirrored
+    case 169:   // reversed not sign: the not sign mirrored
         if (auto g = from(0x00AC)) {
             for (int r = 0; r < height; ++r) {
                 uint8_t v = (*g)[size_t(r)], m = 0;
@@ -200,18 +208,18 @@ bool synthesize(const Psf& font, int c, int height, std::vector<uint8_t>& rows)
             return true;
         }
         return false;
-    case 236: // infinity
+    case 236:   // infinity
         rows[size_t(mid - 2)] = 0x6C;
         rows[size_t(mid - 1)] = 0x92;
-        rows[size_t(mid)]     = 0x92;
+        rows[size_t(mid)] = 0x92;
         rows[size_t(mid + 1)] = 0x6C;
         return true;
-    case 240: // identical to: three bars
+    case 240:   // identical to: three bars
         rows[size_t(mid - 3)] = 0x7E;
         rows[size_t(mid - 1)] = 0x7E;
         rows[size_t(mid + 1)] = 0x7E;
         return true;
-    case 252: // superscript n: the n's rows squeezed into the top half
+    case 252:   // superscript n: the n's rows squeezed into the top half
         if (auto g = from('n')) {
             int out = 1;
             for (int r = 0; r < height && out < mid; r += 2) {
@@ -257,8 +265,8 @@ bool write_bitmap_font(std::ostream& out, const char* name, const char* path, in
         out << "    {";
         for (int r = 0; r < height; ++r) {
             unsigned v = synthesized ? made[size_t(r)]
-                         : g < 0   ? 0
-                                   : font.glyphs[size_t(g)][size_t(r)];
+                         : g < 0     ? 0
+                                     : font.glyphs[size_t(g)][size_t(r)];
             out << (r ? ", " : "") << "0x" << std::hex << v << std::dec;
         }
         out << "},\n";
@@ -292,7 +300,7 @@ bool write_stroke_font(std::ostream& out, const char* name, const char* path, st
             if (line.size() < 8) {
                 continue;
             }
-            need    = std::atoi(line.substr(5, 3).c_str());
+            need = std::atoi(line.substr(5, 3).c_str());
             pending = line.substr(8);
         } else {
             pending += line;
@@ -309,7 +317,7 @@ bool write_stroke_font(std::ostream& out, const char* name, const char* path, st
     std::ostringstream points, table;
     int npoints = 0;
     for (const std::string& g : glyphs) {
-        int left  = g.size() >= 2 ? g[0] - 'R' : 0;
+        int left = g.size() >= 2 ? g[0] - 'R' : 0;
         int right = g.size() >= 2 ? g[1] - 'R' : 0;
         int first = npoints;
         // The ink's extent across; a glyph without points keeps its side bearings.
@@ -319,8 +327,8 @@ bool write_stroke_font(std::ostream& out, const char* name, const char* path, st
                 points << "-128,-128,";
             } else {
                 const int x = g[i] - 'R';
-                ink_left    = std::min(ink_left, x);
-                ink_right   = std::max(ink_right, x);
+                ink_left = std::min(ink_left, x);
+                ink_right = std::max(ink_right, x);
                 points << x << ',' << (g[i + 1] - 'R') << ',';
             }
             ++npoints;
@@ -329,7 +337,7 @@ bool write_stroke_font(std::ostream& out, const char* name, const char* path, st
             }
         }
         if (ink_left > ink_right) {
-            ink_left  = left;
+            ink_left = left;
             ink_right = right;
         }
         table << "    {" << left << ", " << right << ", " << ink_left << ", " << ink_right << ", "
@@ -342,14 +350,14 @@ bool write_stroke_font(std::ostream& out, const char* name, const char* path, st
     return true;
 }
 
-} // namespace
+}   // namespace
 
 // kFace and the file name without directory and extension, its first letter in capitals.
 std::string face_name(const std::string& path)
 {
     const size_t slash = path.find_last_of('/');
-    std::string stem   = path.substr(slash == std::string::npos ? 0 : slash + 1);
-    stem               = stem.substr(0, stem.find('.'));
+    std::string stem = path.substr(slash == std::string::npos ? 0 : slash + 1);
+    stem = stem.substr(0, stem.find('.'));
     if (!stem.empty()) {
         stem[0] = char(std::toupper(static_cast<unsigned char>(stem[0])));
     }

@@ -24,4 +24,4 @@ void terminal_restore();
 // Whether keys come from the window (the graphics screen is open and has a presenter).
 bool keys_from_window();
 
-} // namespace klarven
+}   // namespace klarven

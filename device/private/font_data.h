@@ -33,4 +33,4 @@ extern const StrokeFontData kFaceTimesib;
 extern const StrokeFontData kFaceTimesr;
 extern const StrokeFontData kFaceFuturam;
 
-} // namespace klarven
+}   // namespace klarven

@@ -24,4 +24,4 @@ bool font_available(int font);
 // Forgets the registered fonts and their layouts when a graphics session ends.
 void forget_registered_fonts();
 
-} // namespace klarven
+}   // namespace klarven

@@ -15,21 +15,21 @@ struct GfxState {
     int error = grOk;
     std::string open_failure;   // the presenter's reason when initgraph failed
 
-    int color    = 15;
-    int bkcolor  = 0;
+    int color = 15;
+    int bkcolor = 0;
     int fill_style = 1;
     int fill_color = 15;
     uint8_t user_pattern[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-    int line_style   = 0;
+    int line_style = 0;
     unsigned upattern = 0xFFFF;   // the user pattern given with style 4
-    int thickness    = 1;
-    int write_mode   = 0;
-    int font      = 0;
+    int thickness = 1;
+    int write_mode = 0;
+    int font = 0;
     int direction = 0;
-    int charsize  = 1;
+    int charsize = 1;
     int mult_x = 1, div_x = 1, mult_y = 1, div_y = 1;
     int horiz = 0;
-    int vert  = 2;
+    int vert = 2;
     viewporttype view = {0, 0, kScreenWidth - 1, kScreenHeight - 1, 1};
     int cpx = 0, cpy = 0;
 
@@ -114,4 +114,4 @@ unsigned line_pattern();
 int sin_scaled(int angle, int r);
 int cos_scaled(int angle, int r);
 
-} // namespace klarven
+}   // namespace klarven

@@ -9,4 +9,4 @@ namespace klarven {
 // cells of 8 x 14 pixels), glyph in `fg`, the rest of the cell in `bg`. Ignores the viewport.
 void draw_console_cell(int col, int row, uint8_t ch, int fg, int bg);
 
-} // namespace klarven
+}   // namespace klarven

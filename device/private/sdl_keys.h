@@ -9,4 +9,4 @@ namespace klarven {
 // modifier bits. False for keys the PC keyboard has no code for (Shift alone, media keys...).
 bool pc_key_from_window(int32_t keycode, uint16_t modifiers, int& character, int& scancode);
 
-} // namespace klarven
+}   // namespace klarven

@@ -30,4 +30,4 @@ using WindowEntry = Presenter* (*)(const WindowHost* host);
 constexpr const char kWindowEntryName[] = "klarven_window_presenter";
 constexpr const char kWindowModuleName[] = "klarven-window.so";
 
-} // namespace klarven
+}   // namespace klarven

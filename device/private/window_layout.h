@@ -6,7 +6,7 @@
 
 namespace klarven {
 
-constexpr int kPictureWidth  = 640;   // the 4:3 shape the framebuffer is stretched to
+constexpr int kPictureWidth = 640;   // the 4:3 shape the framebuffer is stretched to
 constexpr int kPictureHeight = 480;
 
 // The window's first size, as a multiple of 640 x 480: the largest whole multiple that fits a
@@ -29,4 +29,4 @@ constexpr PictureArea picture_area(int width, int height)
     return {(width - w) / 2, (height - h) / 2, w, h};
 }
 
-} // namespace klarven
+}   // namespace klarven

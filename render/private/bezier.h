@@ -20,4 +20,4 @@ enum class CurveSteps : uint8_t { Accumulated, Counted };
 std::vector<CurvePoint> bezier_points(const int x[4], const int y[4], int count,
                                       CurveSteps steps = CurveSteps::Accumulated);
 
-} // namespace klarven
+}   // namespace klarven

@@ -5,14 +5,14 @@
 
 namespace klarven {
 
-void erase_view();          // RIP_ERASE_VIEW
-void erase_window();        // RIP_ERASE_WINDOW
-void begin_region_text();   // RIP_BEGIN_TEXT
-void region_text();         // RIP_REGION_TEXT
-void end_region_text();     // RIP_END_TEXT
-void copy_region();         // RIP_COPY_REGION
-void extended_button();     // RIP_BUTTON as the classic terminal drew it
-void extended_load_icon();  // RIP_LOAD_ICON, which puts the icon on the clipboard only when asked
-void extended_bezier();     // RIP_BEZIER, its steps counted
+void erase_view();           // RIP_ERASE_VIEW
+void erase_window();         // RIP_ERASE_WINDOW
+void begin_region_text();    // RIP_BEGIN_TEXT
+void region_text();          // RIP_REGION_TEXT
+void end_region_text();      // RIP_END_TEXT
+void copy_region();          // RIP_COPY_REGION
+void extended_button();      // RIP_BUTTON as the classic terminal drew it
+void extended_load_icon();   // RIP_LOAD_ICON, which puts the icon on the clipboard only when asked
+void extended_bezier();      // RIP_BEZIER, its steps counted
 
-} // namespace klarven
+}   // namespace klarven

@@ -11,4 +11,4 @@ namespace klarven {
 // into `block`; false when it is not a plain file name there or cannot be opened.
 bool read_icon_file(const std::string& given, std::vector<uint8_t>& block);
 
-} // namespace klarven
+}   // namespace klarven

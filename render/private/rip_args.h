@@ -31,4 +31,4 @@ inline char* rip_text_at(const RipCommandInfo& info, size_t i)
     return cmd.command + pos;
 }
 
-} // namespace klarven
+}   // namespace klarven

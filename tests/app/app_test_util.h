@@ -38,12 +38,12 @@ inline std::vector<LiveScratch>& live_scratch_dirs()
 {
     static std::vector<LiveScratch> dirs;
     static const bool registered = std::atexit([] {
-        for (const LiveScratch& dir : live_scratch_dirs()) {
-            if (dir.owner == ::getpid()) {
-                remove_scratch(dir.path);
-            }
-        }
-    }) == 0;
+                                       for (const LiveScratch& dir : live_scratch_dirs()) {
+                                           if (dir.owner == ::getpid()) {
+                                               remove_scratch(dir.path);
+                                           }
+                                       }
+                                   }) == 0;
     (void)registered;
     return dirs;
 }
@@ -54,8 +54,8 @@ public:
     ScratchDir()
     {
         char pattern[] = "/tmp/klarven-app-XXXXXX";
-        path_          = mkdtemp(pattern);
-        old_           = std::filesystem::current_path();
+        path_ = mkdtemp(pattern);
+        old_ = std::filesystem::current_path();
         std::filesystem::current_path(path_);
         live_scratch_dirs().push_back({path_, ::getpid()});
     }
@@ -115,4 +115,4 @@ inline int count_of(const std::string& text, const std::string& what)
     return n;
 }
 
-} // namespace klarven::test
+}   // namespace klarven::test

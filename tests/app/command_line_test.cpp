@@ -95,14 +95,13 @@ TEST_F(CommandLine, NameCompletionAndCutNames)
         const char* in;
         const char* out;
     };
-    for (Case c : {Case{"x", "x.rip"}, Case{"x.ans", "x.ans"}, Case{"x.", "x."},
-                   Case{"D*", "D*.rip"}, Case{"art/city", "art/city.rip"},
-                   Case{"../art/city", "../art/city.rip"}}) {
+    for (Case c :
+         {Case{"x", "x.rip"}, Case{"x.ans", "x.ans"}, Case{"x.", "x."}, Case{"D*", "D*.rip"},
+          Case{"art/city", "art/city.rip"}, Case{"../art/city", "../art/city.rip"}}) {
         EXPECT_EQ(complete_name(c.in), c.out) << c.in;
     }
     for (Case c : {Case{"scr.rip", "scr.txt"}, Case{"..\\x.rip", "..\\x"}, Case{"D*.rip", "D*.txt"},
-                   Case{"D*", "D*.txt"}, Case{".hidden.rip", ".hidden"},
-                   Case{"a.b.c", "a.txt"},
+                   Case{"D*", "D*.txt"}, Case{".hidden.rip", ".hidden"}, Case{"a.b.c", "a.txt"},
                    // a directory part is never cut and its dots do not count
                    Case{"./city.rip", "./city.txt"}, Case{"../art/city.rip", "../art/city.txt"},
                    Case{"art.d/x", "art.d/x.txt"}}) {
@@ -168,12 +167,14 @@ TEST_F(CommandLine, UsageScreenTextsAndColours)
     EXPECT_EQ(colour_of("NO FILENAME SPECIFIED or FILE NOT FOUND\n\r"), 12);
     EXPECT_EQ(colour_of("SYNTAX:\n\r"), 14);
     EXPECT_EQ(colour_of("       KLARVEN <filename> <options>\n\r"), 11);
-    EXPECT_EQ(colour_of("                   \xC0\xC4\xC4 wildcards (*.RIP, D*, C????.RIP) are O.K.\n\r"), 3);
+    EXPECT_EQ(
+        colour_of("                   \xC0\xC4\xC4 wildcards (*.RIP, D*, C????.RIP) are O.K.\n\r"),
+        3);
     EXPECT_EQ(colour_of("       /of      Echos the screen output to filename.TXT\n\r"), 3);
     EXPECT_EQ(colour_of("       KLARVEN *.RIP\n\r"), 3);
     // /png comes right after /of.
     EXPECT_LT(cap.bytes.find("/of "), cap.bytes.find("/png "));
 }
 
-} // namespace
-} // namespace klarven::test
+}   // namespace
+}   // namespace klarven::test

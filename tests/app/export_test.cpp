@@ -59,7 +59,9 @@ TEST_F(Export, FramesAndPlayingTimeFollowTheLineSpeed)
         // Eleven commands (104 bytes), each with a pause of 200 ms after it: 2.27 s.
         {"|c0F|L00001010|L00002020|L00003030|L00004040|L00005050|L00006060|L00007070"
          "|L00008080|L00009090|L0000A0A0",
-         {"/d", "200"}, 1 + 10, 230 + 300},
+         {"/d", "200"},
+         1 + 10,
+         230 + 300},
     };
     for (const Case& c : cases) {
         ScratchDir dir;
@@ -116,5 +118,5 @@ TEST_F(Export, TheLastFrameIsThePicture)
     }
 }
 
-} // namespace
-} // namespace klarven::test
+}   // namespace
+}   // namespace klarven::test

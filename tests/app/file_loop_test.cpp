@@ -3,14 +3,14 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <sys/wait.h>
 #include <string>
+#include <sys/wait.h>
 #include <vector>
 
 #include "app/driver.h"
 #include "app/matches.h"
-#include "tests/app/app_test_util.h"
 #include "stream/reader.h"
+#include "tests/app/app_test_util.h"
 #include "tests/test_fixture.h"
 
 namespace klarven::test {
@@ -30,8 +30,8 @@ std::vector<std::string> names(const std::vector<Match>& matches)
 TEST_F(FileLoop, SearchIgnoresCaseKeepsNameOrderAndOnlyOrdinaryFiles)
 {
     ScratchDir dir;
-    for (const char* f : {"CITY.RIP", "b.rip", "a.Rip", ".hidden.rip", "notes.txt", "art/Z.RIP",
-                          "art/y.rip"}) {
+    for (const char* f :
+         {"CITY.RIP", "b.rip", "a.Rip", ".hidden.rip", "notes.txt", "art/Z.RIP", "art/y.rip"}) {
         write_file(f, "|c0F");
     }
     std::filesystem::create_directory("folder.rip");
@@ -59,8 +59,8 @@ int expected_type_lines(const std::string& path)
     ripfile.open(path.c_str());
     int n = 0;
     while (!ripfile.at_end()) {
-        if (get_command() != 0 &&
-            !(cmd.COMMAND_TYPE == kTypeText && (cmd.command[0] == '\r' || cmd.command[0] == '\n'))) {
+        if (get_command() != 0 && !(cmd.COMMAND_TYPE == kTypeText &&
+                                    (cmd.command[0] == '\r' || cmd.command[0] == '\n'))) {
             ++n;
         }
     }
@@ -143,9 +143,9 @@ TEST_F(FileLoop, WindowTitleNamesTheFileAndItsSauceFields)
     EXPECT_EQ(window_title(nullptr), "KLARVEN v3.01 - x\\x1b]2;title\\x07.rip");
     drv.match_name = "CITY.RIP";
     SauceRecord sauce;
-    sauce.title  = "City";
+    sauce.title = "City";
     sauce.author = "Ann";
-    sauce.group  = "Art";
+    sauce.group = "Art";
     EXPECT_EQ(window_title(&sauce), "KLARVEN v3.01 - CITY.RIP - City by Ann (Art)");
     sauce.author.clear();
     EXPECT_EQ(window_title(&sauce), "KLARVEN v3.01 - CITY.RIP - City (Art)");
@@ -208,8 +208,8 @@ TEST_F(FileLoop, PngExportWritesEveryPictureItCanAndReportsTheRest)
     EXPECT_EQ(read_file("pic.png"), "|c0F");
 }
 
-} // namespace
-} // namespace klarven::test
+}   // namespace
+}   // namespace klarven::test
 
 namespace klarven::test {
 namespace {
@@ -219,7 +219,7 @@ std::string klarven_binary()
 {
     std::error_code ec;
     std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    std::filesystem::path bin  = self.parent_path() / "klarven";
+    std::filesystem::path bin = self.parent_path() / "klarven";
     return !ec && std::filesystem::exists(bin) ? bin.string() : std::string();
 }
 
@@ -242,5 +242,5 @@ TEST(Program, ListsACorpusFileWithNoTerminalAndEndsWithZero)
     EXPECT_EQ(read_file("err.txt"), "");
 }
 
-} // namespace
-} // namespace klarven::test
+}   // namespace
+}   // namespace klarven::test

@@ -79,8 +79,8 @@ public:
 
     void shutdown() override
     {
-        std::fprintf(stderr, "[drawn=%d boxes=%d bottom=%d slept=%u left=%zu closed=%d]\n",
-                     drawn_, boxes_, count_of(console_capture().bytes, "RipCommand: "), slept_ms_,
+        std::fprintf(stderr, "[drawn=%d boxes=%d bottom=%d slept=%u left=%zu closed=%d]\n", drawn_,
+                     boxes_, count_of(console_capture().bytes, "RipCommand: "), slept_ms_,
                      script_.size() - next_, closed_ ? 1 : 0);
     }
 
@@ -112,11 +112,11 @@ private:
     }
 
     std::string script_;
-    size_t next_  = 0;
-    int drawn_    = 0;
-    int boxes_       = 0;   // showings of the status box
+    size_t next_ = 0;
+    int drawn_ = 0;
+    int boxes_ = 0;   // showings of the status box
     bool box_before_ = false;
-    bool closed_     = false;
+    bool closed_ = false;
     unsigned slept_ms_ = 0;   // time spent in the window's event wait
 };
 
@@ -189,13 +189,13 @@ TEST_F(InteractiveRun, KeysDuringTheRunInStepModeAndAtTheEnd)
                 WindowClock clock;
                 set_window(&window);
                 set_wait_clock(&clock);
-                const int code = *c.options != '\0' ? run_klarven({"a", c.options})
-                                                    : run_klarven({"a"});
+                const int code =
+                    *c.options != '\0' ? run_klarven({"a", c.options}) : run_klarven({"a"});
                 exit_program(code);
             },
             ::testing::ExitedWithCode(c.code), seen);
     }
 }
 
-} // namespace
-} // namespace klarven::test
+}   // namespace
+}   // namespace klarven::test

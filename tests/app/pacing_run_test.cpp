@@ -31,8 +31,7 @@ class StandInWindow final : public Presenter {
 public:
     StandInWindow(const FakeClock& clock, int press_at, char key)
         : clock_(clock), press_at_(press_at), key_(key)
-    {
-    }
+    {}
     bool open(std::string&) override { return true; }
     void close() override { closed_at_us = clock_.now; }
     void set_title(const std::string&) override {}
@@ -67,8 +66,8 @@ protected:
         KlarvenTest::TearDown();
     }
     // The clock's time when the file's screen closed, in milliseconds.
-    double run(const std::string& file, const std::vector<const char*>& options,
-               int press_at = 0, char key = 0)
+    double run(const std::string& file, const std::vector<const char*>& options, int press_at = 0,
+               char key = 0)
     {
         ScratchDir dir;
         write_file("t.rip", file);
@@ -130,5 +129,5 @@ TEST_F(PacingRun, KeysActAtOnce)
     EXPECT_NEAR(run(lines(240), {"/b", "300"}, 5, ' '), 666.7, 1.0);
 }
 
-} // namespace
-} // namespace klarven::test
+}   // namespace
+}   // namespace klarven::test

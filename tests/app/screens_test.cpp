@@ -42,7 +42,7 @@ TEST_F(Screens, GraphicsStartUpInstallsTheProfilesFonts)
     // metrics: a triplex A 19 units wide, where the fitted advance makes it 17.
     for (Profile profile : {Profile::Default, Profile::Extended}) {
         const bool extended = profile == Profile::Extended;
-        opt.profile         = profile;
+        opt.profile = profile;
         set_presenter(nullptr);
         GET_GRAPHIC();
         settextstyle(7, 0, 1);
@@ -95,5 +95,5 @@ TEST_F(Screens, BottomLineShowsTheCommandAndKeepsTheDrawingColour)
     EXPECT_NE(console_capture().bytes.find("RipCommand: L0A0B1C1D"), std::string::npos);
 }
 
-} // namespace
-} // namespace klarven::test
+}   // namespace
+}   // namespace klarven::test

@@ -14,7 +14,7 @@ class AnsiTest : public GraphicsTest {};
 
 struct AnsiCase {
     const char* sequence;
-    int16_t cpx, cpy, bold, bkcolor;                   // before
+    int16_t cpx, cpy, bold, bkcolor;                              // before
     int16_t want_cpx, want_cpy, want_color, want_bk, want_bold;   // after
 };
 
@@ -149,5 +149,5 @@ TEST_F(AnsiTest, WrapResultIsLimitedOnlyByTheNextSequence)
     EXPECT_EQ(tw.CPY, 349);
 }
 
-} // namespace
-} // namespace klarven::test
+}   // namespace
+}   // namespace klarven::test

@@ -97,5 +97,5 @@ TEST_F(BbsListingTest, FirstListingOfTheRunComesAfterTheHeadingAndOnlyOnce)
     EXPECT_EQ(console_capture().bytes, entry);
 }
 
-} // namespace
-} // namespace klarven::test
+}   // namespace
+}   // namespace klarven::test

@@ -52,19 +52,19 @@ protected:
 TEST_F(MixedScreenTest, TextLandsInItsCellsAndColours)
 {
     draw_file(KLARVEN_SOURCE_DIR "/examples/mixed.rip");
-    expect_cell(1, 0, 1, 15);    // "KLARVEN": bold white on blue
-    expect_cell(0, 1, 0, 2);     // "Green on black": green
-    expect_cell(16, 1, 0, 4);    // "red: ...": 31 beats 32
-    expect_cell(0, 2, 0, 14);    // @0E@: yellow on black
-    expect_cell(16, 2, 1, 15);   // @1F@: white on blue
-    expect_cell(53, 2, 0, 7);    // "NODE ###" from @NODE7@, after @07@
-    expect_cell(9, 5, 0, 13);    // ESC[6;10H, bold magenta
-    expect_cell(33, 5, 0, 13);   // "moved", twelve cells on from the saved cursor
-    expect_cell(21, 6, 0, 13);   // "below ...": restored, one row down
-    expect_cell(0, 7, 4, 3);     // cyan on red
-    expect_cell(33, 8, 2, 11);   // @AB@: light cyan on green
+    expect_cell(1, 0, 1, 15);         // "KLARVEN": bold white on blue
+    expect_cell(0, 1, 0, 2);          // "Green on black": green
+    expect_cell(16, 1, 0, 4);         // "red: ...": 31 beats 32
+    expect_cell(0, 2, 0, 14);         // @0E@: yellow on black
+    expect_cell(16, 2, 1, 15);        // @1F@: white on blue
+    expect_cell(53, 2, 0, 7);         // "NODE ###" from @NODE7@, after @07@
+    expect_cell(9, 5, 0, 13);         // ESC[6;10H, bold magenta
+    expect_cell(33, 5, 0, 13);        // "moved", twelve cells on from the saved cursor
+    expect_cell(21, 6, 0, 13);        // "below ...": restored, one row down
+    expect_cell(0, 7, 4, 3);          // cyan on red
+    expect_cell(33, 8, 2, 11);        // @AB@: light cyan on green
     EXPECT_EQ(pixel(100, 200), 10);   // the RIP line that followed text after "!|"
 }
 
-} // namespace
-} // namespace klarven::test
+}   // namespace
+}   // namespace klarven::test

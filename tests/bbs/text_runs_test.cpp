@@ -54,7 +54,7 @@ TEST_F(TextRunTest, TwoLettersFillTwoOpaqueCellsAndAdvanceTheCursor)
     EXPECT_GT(glyph_pixels(1, 1, 8, 8, 1, 15), 0);
     EXPECT_GT(glyph_pixels(9, 1, 8, 8, 1, 15), 0);
     EXPECT_EQ(glyph_pixels(17, 1, 8, 8, 0, 15), 0);   // nothing beyond the second cell
-    EXPECT_EQ(pixel(0, 1), 0);                          // nothing left of the window
+    EXPECT_EQ(pixel(0, 1), 0);                        // nothing left of the window
 }
 
 TEST_F(TextRunTest, PutsBackViewportFillAndTextStyleButLeavesLeftTopJustification)
@@ -117,7 +117,7 @@ TEST_F(TextRunTest, NulFormFeedAndEofMarkTakeNoCellButTabDoes)
 {
     tw.bkcolor = 2;
     run("A\0\f\x1a\tB", 6);
-    EXPECT_EQ(tw.CPX, 24);   // A, tab, B
+    EXPECT_EQ(tw.CPX, 24);       // A, tab, B
     EXPECT_EQ(pixel(9, 1), 2);   // the tab's cell is painted
     EXPECT_EQ(pixel(25, 1), 0);
 }
@@ -176,5 +176,5 @@ TEST_F(TextRunTest, CellSizeCodesScaleTheGlyphAndUnknownCodesKeepTheLastScale)
     EXPECT_EQ(pixel(8, 201), 0);
 }
 
-} // namespace
-} // namespace klarven::test
+}   // namespace
+}   // namespace klarven::test

@@ -49,9 +49,9 @@ TEST_F(WildcatTest, MacrosDrawTheirDisplayTextAndUnknownCodesNothing)
         const char* code;
         int16_t cells;
     } const cases[] = {
-        {"@USER@", 4},    {"@NODE@", 4},     // exact NODE comes before the open pattern
-        {"@NODE1@", 8},   {"@ALIASES@", 5},  // open patterns: NODE ###, ALIAS
-        {"@EXPDAYS@", 7}, {"@FIRST@", 5},    // last and first entries
+        {"@USER@", 4},    {"@NODE@", 4},      // exact NODE comes before the open pattern
+        {"@NODE1@", 8},   {"@ALIASES@", 5},   // open patterns: NODE ###, ALIAS
+        {"@EXPDAYS@", 7}, {"@FIRST@", 5},     // last and first entries
         {"@HELLO@", 0},   {"@user@", 0},
     };
     for (const auto& c : cases) {
@@ -104,5 +104,5 @@ TEST_F(WildcatTest, BackgroundAboveFifteenFillsWithItsLowFourBits)
     EXPECT_GT(background, 20);
 }
 
-} // namespace
-} // namespace klarven::test
+}   // namespace
+}   // namespace klarven::test

@@ -32,7 +32,7 @@ TEST(Batch, FilesAreConvertedApartAndReportedInOrder)
     std::string expected_out;
     std::vector<std::pair<std::string, std::string>> second_alone;
     for (size_t k = 0; k < std::size(kCarriedOver); ++k) {
-        const std::string first  = "f0" + std::to_string(5 + 2 * k);
+        const std::string first = "f0" + std::to_string(5 + 2 * k);
         const std::string second = "f0" + std::to_string(6 + 2 * k);
         write_file(dir / (first + ".rip"), kCarriedOver[k].first);
         write_file(dir / (second + ".rip"), kCarriedOver[k].second);
@@ -119,8 +119,8 @@ TEST(Batch, CorpusPicturesAreThoseOfAProcessPerFile)
                    {"reversed", reversed, "1"},
                    {"scrambled", scrambled, "1"},
                    {"three workers, scrambled", scrambled, "3"}};
-    for (const std::vector<std::string>& profile : {std::vector<std::string>{},
-                                                   std::vector<std::string>{"/x"}}) {
+    for (const std::vector<std::string>& profile :
+         {std::vector<std::string>{}, std::vector<std::string>{"/x"}}) {
         SCOPED_TRACE(profile.empty() ? "default profile" : "/x");
         const fs::path alone = dir / "alone";
         for (const std::string& name : names) {
@@ -147,5 +147,5 @@ TEST(Batch, CorpusPicturesAreThoseOfAProcessPerFile)
     }
 }
 
-} // namespace
-} // namespace klarven::test
+}   // namespace
+}   // namespace klarven::test

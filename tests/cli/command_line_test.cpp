@@ -57,7 +57,9 @@ TEST(CommandLine, ErrorsSayWhatWentWrong)
         {{"locked.rip", "/o"}, 98, true, "klarven: cannot read 'locked.rip': Permission denied\n"},
         // a batch reports the file and goes on with the others
         {{"*.rip", "/png"}, 98, false, "klarven: cannot read 'locked.rip': Permission denied\n"},
-        {{"A.rip", "/pgn", "/o", "--png"}, 0, false,
+        {{"A.rip", "/pgn", "/o", "--png"},
+         0,
+         false,
          "klarven: unknown option '/pgn' ignored\nklarven: unknown option '--png' ignored\n"},
         {{"A.rip", "/png", "/out"}, 0, false, "klarven: option '/out' needs a value; ignored\n"},
         {{"A.rip", "/d", "/o"}, 0, false, ""},   // "/d" takes "/o" as its value and as an option
@@ -78,7 +80,7 @@ TEST(CommandLine, NamesCannotSteerTheTerminal)
 {
     TempFolder dir;
     const std::string hostile = "x\x1b]2;HACKED\a\x1b[2J\x1b]52;c;ZXZpbA==\a";
-    const std::string shown   = "x\\x1b]2;HACKED\\x07\\x1b[2J\\x1b]52;c;ZXZpbA==\\x07";
+    const std::string shown = "x\\x1b]2;HACKED\\x07\\x1b[2J\\x1b]52;c;ZXZpbA==\\x07";
     write_file(dir / (hostile + ".rip"), small_screen('E'));
     write_file(dir / "caf\xc3\xa9.rip", small_screen('E'));
     write_file(dir / "bad\xff.rip", small_screen('E'));
@@ -110,12 +112,15 @@ TEST(CommandLine, ClosedStandardDescriptors)
     ASSERT_TRUE(contains(echo, "RIP_LINE"));
 
     for (bool all : {false, true}) {
-        const Result r = run_program({.args = {"A.rip", "/of"}, .dir = dir.path(), .close_stdin = all,
-                                      .close_stdout = true, .close_stderr = all});
+        const Result r = run_program({.args = {"A.rip", "/of"},
+                                      .dir = dir.path(),
+                                      .close_stdin = all,
+                                      .close_stdout = true,
+                                      .close_stderr = all});
         EXPECT_EQ(r.code, 0);
         EXPECT_EQ(read_file(dir / "A.txt"), echo) << (all ? "all three closed" : "output closed");
     }
 }
 
-} // namespace
-} // namespace klarven::test
+}   // namespace
+}   // namespace klarven::test

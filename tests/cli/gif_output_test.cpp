@@ -45,7 +45,8 @@ TEST(GifOutput, ValuesOutOfRangeAreReportedAndIgnored)
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_TRUE(contains(r.err, "option '/scale' takes a number from 1 to 8, not '9'; ignored"))
         << r.err;
-    EXPECT_TRUE(contains(r.err, "option '/b' takes a number from 300 to 115200, not 'fast'; ignored"))
+    EXPECT_TRUE(
+        contains(r.err, "option '/b' takes a number from 300 to 115200, not 'fast'; ignored"))
         << r.err;
     // The later, valid /scale holds: the GIF's screen is 1280 x 700.
     const std::string gif = read_file(dir / "A.gif");
@@ -54,5 +55,5 @@ TEST(GifOutput, ValuesOutOfRangeAreReportedAndIgnored)
     EXPECT_EQ(uint8_t(gif[8]) | uint8_t(gif[9]) << 8, 700);
 }
 
-} // namespace
-} // namespace klarven::test
+}   // namespace
+}   // namespace klarven::test

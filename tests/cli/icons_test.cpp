@@ -32,5 +32,5 @@ TEST(Icons, LinksOutOfTheScreensFolderAreNotFollowed)
     EXPECT_EQ(with_links, read_file(dir / "art/S.png"));
 }
 
-} // namespace
-} // namespace klarven::test
+}   // namespace
+}   // namespace klarven::test

@@ -12,8 +12,8 @@ TEST(Memory, StaysFlatWhateverTheFileSize)
     write_file(dir / "large.rip", small_screen('E'));
     fs::resize_file(dir / "large.rip", 32 << 20);   // NUL bytes after the picture
     const Result small = run_program({.args = {"small.rip", "/png"}, .dir = dir.path()});
-    const Result large = run_program({.args = {"large.rip", "/png"}, .dir = dir.path(),
-                                      .timeout_ms = 60000});
+    const Result large =
+        run_program({.args = {"large.rip", "/png"}, .dir = dir.path(), .timeout_ms = 60000});
     ASSERT_EQ(small.code, 0) << small.err;
     ASSERT_EQ(large.code, 0) << large.err;
     EXPECT_EQ(read_file(dir / "large.png"), read_file(dir / "small.png"));
@@ -21,5 +21,5 @@ TEST(Memory, StaysFlatWhateverTheFileSize)
         << small.max_rss_kb << " KB for the small file, " << large.max_rss_kb << " KB for 32 MB";
 }
 
-} // namespace
-} // namespace klarven::test
+}   // namespace
+}   // namespace klarven::test

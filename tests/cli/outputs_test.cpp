@@ -27,22 +27,28 @@ TEST(Outputs, NeverThroughALinkOrIntoAnythingButARegularFile)
         const char* message;
     };
     const Case cases[] = {
-        {"link to a file", {"A.rip", "/png"},
+        {"link to a file",
+         {"A.rip", "/png"},
          [](const fs::path& d) { fs::create_symlink("precious.txt", d / "A.png"); },
          "cannot write 'A.png': it is a symbolic link"},
-        {"dangling link", {"A.rip", "/png"},
+        {"dangling link",
+         {"A.rip", "/png"},
          [](const fs::path& d) { fs::create_symlink("nowhere.txt", d / "A.png"); },
          "cannot write 'A.png': it is a symbolic link"},
-        {"echo file a link", {"A.rip", "/of"},
+        {"echo file a link",
+         {"A.rip", "/of"},
          [](const fs::path& d) { fs::create_symlink("precious.txt", d / "A.txt"); },
          "cannot create echo file 'A.txt': it is a symbolic link"},
-        {"FIFO", {"?.rip", "/png"},
+        {"FIFO",
+         {"?.rip", "/png"},
          [](const fs::path& d) { mkfifo((d / "A.png").c_str(), 0644); },
          "cannot write 'A.png': it is not a regular file"},
-        {"echo file a FIFO", {"A.rip", "/of"},
+        {"echo file a FIFO",
+         {"A.rip", "/of"},
          [](const fs::path& d) { mkfifo((d / "A.txt").c_str(), 0644); },
          "cannot create echo file 'A.txt': it is not a regular file"},
-        {"folder", {"A.rip", "/png"},
+        {"folder",
+         {"A.rip", "/png"},
          [](const fs::path& d) { fs::create_directory(d / "A.png"); },
          "cannot write 'A.png': it is not a regular file"},
     };
@@ -74,7 +80,7 @@ TEST(Outputs, AFailedWriteKeepsTheOldFile)
     write_file(dir / "A.rip", small_screen('E'));
     ASSERT_EQ(run_program({.args = {"A.rip", "/png"}, .dir = dir.path()}).code, 0);
     ASSERT_EQ(run_program({.args = {"A.rip", "/of"}, .dir = dir.path()}).code, 0);
-    const std::string old_png  = read_file(dir / "A.png");
+    const std::string old_png = read_file(dir / "A.png");
     const std::string old_echo = read_file(dir / "A.txt");
     ASSERT_GT(old_png.size(), 300u);
 
@@ -186,7 +192,8 @@ TEST(Outputs, StandardOutputErrors)
 {
     TempFolder dir;
     write_file(dir / "A.rip", small_screen('E'));
-    Result r = run_program({.args = {"A.rip", "/o"}, .dir = dir.path(), .stdout_path = "/dev/full"});
+    Result r =
+        run_program({.args = {"A.rip", "/o"}, .dir = dir.path(), .stdout_path = "/dev/full"});
     EXPECT_EQ(r.code, 98);
     EXPECT_TRUE(contains(r.err, "cannot write standard output: No space left on device")) << r.err;
 
@@ -195,8 +202,8 @@ TEST(Outputs, StandardOutputErrors)
     EXPECT_TRUE(fs::exists(dir / "A.png"));
 
     // A message that cannot be written to standard error turns success into 98 as well.
-    r = run_program({.args = {"A.rip", "/png", "/bogus"}, .dir = dir.path(),
-                     .stderr_path = "/dev/full"});
+    r = run_program(
+        {.args = {"A.rip", "/png", "/bogus"}, .dir = dir.path(), .stderr_path = "/dev/full"});
     EXPECT_EQ(r.code, 98);
 
     // A reader that went away in the middle of a listing leaves the old echo file and no
@@ -214,5 +221,5 @@ TEST(Outputs, StandardOutputErrors)
     EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"A.png", "A.rip", "A.txt"}));
 }
 
-} // namespace
-} // namespace klarven::test
+}   // namespace
+}   // namespace klarven::test

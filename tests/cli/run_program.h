@@ -29,7 +29,7 @@ namespace klarven::test {
 namespace fs = std::filesystem;
 
 struct Run {
-    std::vector<std::string> args{};     // after the program name
+    std::vector<std::string> args{};   // after the program name
     fs::path dir{};                    // the folder it runs in
     std::string input{};               // standard input (a pipe holding these bytes)
     int stdin_fd = -1;                 // or this descriptor as standard input (a terminal)
@@ -39,18 +39,18 @@ struct Run {
     std::string stderr_path{};         // standard error into this file instead of a pipe
     bool close_stdin = false, close_stdout = false, close_stderr = false;
     rlim_t file_size_limit = RLIM_INFINITY;   // RLIMIT_FSIZE; SIGXFSZ is ignored with it
-    bool as_nobody = false;            // run as an unprivileged user when the tests run as root
-    int timeout_ms = 10000;            // then the program is killed (a test of a hang fails)
-    std::vector<std::string> env{};    // NAME=VALUE set, or NAME alone removed, for the program
-    std::string program{};             // another program file than the one under test
+    bool as_nobody = false;           // run as an unprivileged user when the tests run as root
+    int timeout_ms = 10000;           // then the program is killed (a test of a hang fails)
+    std::vector<std::string> env{};   // NAME=VALUE set, or NAME alone removed, for the program
+    std::string program{};            // another program file than the one under test
     // Called in the parent once the program runs, with its pid (to send a signal) and the
     // writing end of its standard input when that is kept open (-1 otherwise).
     std::function<void(pid_t, int)> while_running{};
 };
 
 struct Result {
-    int code = -1;          // exit code, or -1 when it ended by a signal
-    int signal = 0;         // the signal that ended it
+    int code = -1;    // exit code, or -1 when it ended by a signal
+    int signal = 0;   // the signal that ended it
     bool timed_out = false;
     std::string out, err;
     long max_rss_kb = 0;
@@ -156,13 +156,15 @@ inline Result run_program(const Run& run)
     if (run.while_running) {
         run.while_running(pid, in_pipe[1]);
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(run.timeout_ms);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(run.timeout_ms);
     struct pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
     std::string* sinks[2] = {&result.out, &result.err};
     int open_pipes = out_pipe[0] >= 0 ? 2 : 1;
     while (open_pipes > 0) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now()).count();
+                              deadline - std::chrono::steady_clock::now())
+                              .count();
         if (left <= 0) {
             result.timed_out = true;
             kill(pid, SIGKILL);
@@ -271,4 +273,4 @@ inline std::string small_screen(char color = 'E')
     return std::string("|c0") + color + "|L0A0B1C1D|S010" + color + "|C2A2A0K\r\n";
 }
 
-} // namespace klarven::test
+}   // namespace klarven::test

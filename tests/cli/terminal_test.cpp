@@ -60,7 +60,8 @@ TEST(Terminal, RestoredWhenTheProgramDiesOfASignal)
         SCOPED_TRACE(strsignal(sig));
         Pty pty;
         bool was_raw = false;
-        const Result r = run_program({.args = {"A.rip", "/o", "/s"}, .dir = dir.path(),
+        const Result r = run_program({.args = {"A.rip", "/o", "/s"},
+                                      .dir = dir.path(),
                                       .stdin_fd = pty.follower(),
                                       .while_running = [&](pid_t pid, int) {
                                           // The step wait reads its key in raw mode.
@@ -81,11 +82,11 @@ TEST(Terminal, PngExportLeavesTheTerminalAlone)
     fs::resize_file(dir / "A.rip", 32 << 20);   // NULs after the picture: a run that lasts
     Pty pty;
     bool went_raw = false;
-    const Result r = run_program({.args = {"A.rip", "/png"}, .dir = dir.path(),
-                                  .stdin_fd = pty.follower(),
-                                  .while_running = [&](pid_t, int) {
-                                      went_raw = within(300, [&] { return pty.raw(); });
-                                  }});
+    const Result r = run_program(
+        {.args = {"A.rip", "/png"},
+         .dir = dir.path(),
+         .stdin_fd = pty.follower(),
+         .while_running = [&](pid_t, int) { went_raw = within(300, [&] { return pty.raw(); }); }});
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_FALSE(went_raw);
 }
@@ -113,13 +114,15 @@ TEST(Terminal, WaitsEndOnTheirKey)
             }
         };
     };
-    r = run_program({.args = {"A.rip", "B.rip", "/o", "/d", "60000"}, .dir = dir.path(),
-                     .keep_stdin_open = true, .while_running = press(" \x1b")});
+    r = run_program({.args = {"A.rip", "B.rip", "/o", "/d", "60000"},
+                     .dir = dir.path(),
+                     .keep_stdin_open = true,
+                     .while_running = press(" \x1b")});
     EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.code, 27);
     EXPECT_EQ(count_in(r.out, "Symbol : RIP_COLOR"), 2) << "the first command of each file";
     EXPECT_EQ(r.out.find("RIP_LINE"), std::string::npos) << "the rest of A.rip was skipped";
 }
 
-} // namespace
-} // namespace klarven::test
+}   // namespace
+}   // namespace klarven::test

@@ -29,7 +29,7 @@ TEST(Window, OnlyAWindowLoadsSdl)
         std::vector<std::string> args;
         int code;
     } headless[] = {{{"pic.rip", "/png"}, 0}, {{"pic.rip", "/o"}, 0}, {{"pic.rip", "/of"}, 0},
-                    {{"--help"}, 0},          {{"--version"}, 0},   {{"nothing.rip"}, 98}};
+                    {{"--help"}, 0},          {{"--version"}, 0},     {{"nothing.rip"}, 98}};
     for (const auto& c : headless) {
         const Result run = run_program({.args = c.args, .dir = dir.path(), .env = kNoDisplay});
         EXPECT_EQ(run.code, c.code) << c.args[0];
@@ -49,15 +49,18 @@ TEST(Window, AMissingModuleIsAGraphicsError)
     TempFolder dir;
     write_file(dir / "pic.rip", small_screen());
     fs::copy_file(program_path(), dir / "klarven");   // without the module beside it
-    const Result run = run_program({.args = {"pic.rip"}, .dir = dir.path(), .env = kNoDisplay,
+    const Result run = run_program({.args = {"pic.rip"},
+                                    .dir = dir.path(),
+                                    .env = kNoDisplay,
                                     .program = (dir / "klarven").string()});
     EXPECT_EQ(run.code, 97);
-    EXPECT_NE(unbroken(run.out).find("Graphics error: the window module klarven-window.so is not in " +
-                                     dir.path().string() + "/ nor in "),
-              std::string::npos)
+    EXPECT_NE(
+        unbroken(run.out).find("Graphics error: the window module klarven-window.so is not in " +
+                               dir.path().string() + "/ nor in "),
+        std::string::npos)
         << run.out;
     EXPECT_FALSE(loads_sdl(run));
 }
 
-} // namespace
-} // namespace klarven::test
+}   // namespace
+}   // namespace klarven::test

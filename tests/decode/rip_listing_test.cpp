@@ -120,17 +120,16 @@ std::vector<Case> every_command()
         {"Y02010400", known("RIP_FONT_STYLE", "Y02010400",
                             "font:Small Font (scalable)  \n\rdirection:Vertical  \n\r"
                             "size:Magnification factor 4 (x4)\n\rres:0 \n\r")},
-        {"Z01020304050607080A",
-         known("RIP_BEZIER", "Z01020304050607080A",
-               "x1:1 y1:2 x2:3 y2:4 x3:5 y3:6 x4:7 y4:8 cnt:10\n\r")},
+        {"Z01020304050607080A", known("RIP_BEZIER", "Z01020304050607080A",
+                                      "x1:1 y1:2 x2:3 y2:4 x3:5 y3:6 x4:7 y4:8 cnt:10\n\r")},
         {"a050A", known("RIP_ONE_PALETTE", "a050A", "color:5 value:10 \n\r")},
         {"c09", known("RIP_COLOR", "c09", "color:Light Blue \n\r")},
         {"g0102", known("RIP_GOTOXY", "g0102", "x:1 y:2 \n\r")},
         {"i0A0B005A0C0D", known("RIP_OVAL_PIE_SLICE", "i0A0B005A0C0D",
                                 "x:10 y:11 st_ang:0 e_ang:190 radx:12 rady:13 \n\r")},
         {"m0304", known("RIP_MOVE", "m0304", "x:3 y:4 \n\r")},
-        {"o1A1B0C0D", known("RIP_FILLED_OVAL", "o1A1B0C0D",
-                            "x_center:46 y_center:47 x_rad:12 y_rad:13 \n\r")},
+        {"o1A1B0C0D",
+         known("RIP_FILLED_OVAL", "o1A1B0C0D", "x_center:46 y_center:47 x_rad:12 y_rad:13 \n\r")},
         {"p040102030405060708",
          known("RIP_FILL_POLY", "p040102030405060708",
                "npoints: 4\n\r   p 1: 1,2\t   p 2: 3,4\t   p 3: 5,6\t   p 4: 7,8\t\n\r\n\r")},
@@ -139,22 +138,24 @@ std::vector<Case> every_command()
          known("RIP_FILL_PATTERN", "s73743L00000000000F",
                "bit:  7 6 5 4 3 2 1 0\n\r"
                "     \xDA\xB4\xDA\xB4\xDA\xB4\xDA\xB4\xDA\xB4\xDA\xB4\xDA\xB4\xDA\xB4\n\r"
-               "c1:  " + full + "\n\rc2:  " + blank + "\n\rc3:  \xDB\xDB" + std::string(12, ' ') +
-               "\xDB\xDB\n\rc4:  " + blank + "\n\rc5:  " + blank + "\n\rc6:  " + blank +
-               "\n\rc7:  " + blank + "\n\rc8:  " + blank + "\n\r")},
+               "c1:  " +
+                   full + "\n\rc2:  " + blank + "\n\rc3:  \xDB\xDB" + std::string(12, ' ') +
+                   "\xDB\xDB\n\rc4:  " + blank + "\n\rc5:  " + blank + "\n\rc6:  " + blank +
+                   "\n\rc7:  " + blank + "\n\rc8:  " + blank + "\n\r")},
         {"v00002Q1Z", known("RIP_VIEWPORT", "v00002Q1Z", "x0:0 y0:0 x1:98 y1:71 \n\r")},
         {"w0000101012", known("RIP_TEXT_WINDOW", "w0000101012",
                               "x0:0 y0:0 x1:36 y1:36 wrap:Wrap\n\rsize:8 x 14 \n\r")},
         {"E0101", "Symbol : KLARVEN - Unsupported command?\n\rCommand: E0101\n\r" + kSep + "\n\r"},
-        {"1D0101", "Symbol : KLARVEN - Unsupported command?\n\rCommand: 1D0101\n\r" + kSep +
-                       "\n\r"},
+        {"1D0101",
+         "Symbol : KLARVEN - Unsupported command?\n\rCommand: 1D0101\n\r" + kSep + "\n\r"},
         // flags 1, flags2 16; the fourth res field lies past the end of the text.
         {"1B0A0B0200010C0F00070809010G0E04010203",
          known("RIP_BUTTON_STYLE", "1B0A0B0200010C0F00070809010G0E04010203",
                "wid:10   hgt:11   orient:2   flags:1   size:12\n\r"
                "dfore:White\n\rdback:Black\n\rbright:Light Gray\n\rdark:Dark Gray\n\r"
                "surface:Light Blue\n\rgrp_no:1  flags2:16  uline_col:Yellow\n\r"
-               "corner_col:Red\n\rres:1 2 3 0 " + flag_table(true, true))},
+               "corner_col:Red\n\rres:1 2 3 0 " +
+                   flag_table(true, true))},
         {"1C0A0B1C1D1", known("RIP_GET_IMAGE", "1C0A0B1C1D1", "x0:10 y0:11 x1:48 y1:49 res:1\n\r")},
         {"1I0A0B00100FILENAME.ICN",
          known("RIP_LOAD_ICON", "1I0A0B00100FILENAME.ICN",
@@ -313,17 +314,21 @@ TEST_F(RipListingTest, TextFieldsAfterANulStillShowTheirText)
         std::string command;
         std::string block;
     } cases[] = {
-        {"@0\0"s "0Bhello", known("RIP_TEXT_XY", "@0", "x:0 y:11 text-string:hello \n\r")},
+        {"@0\0"s
+         "0Bhello",
+         known("RIP_TEXT_XY", "@0", "x:0 y:11 text-string:hello \n\r")},
         {"@0A0Bhel\0lo"s, known("RIP_TEXT_XY", "@0A0Bhel", "x:10 y:11 text-string:hel \n\r")},
-        {"1I0A\0"s "B00100NAME.ICN",
+        {"1I0A\0"s
+         "B00100NAME.ICN",
          known("RIP_LOAD_ICON", "1I0A",
                "x2:10 y2:11 mode:0 clipboard:1 res:0\n\rfilename:NAME.ICN\n\r")},
-        {"1M010A0B1C1D10\0"s "2345HOST",
+        {"1M010A0B1C1D10\0"s
+         "2345HOST",
          known("RIP_MOUSE", "1M010A0B1C1D10",
                "num:1 x0:10 y0:11 x1:48 y1:49 clk:1 clr:0 res:0 2 3 4 5 hst_cmnd:HOST \n\r")},
-        {"1U0A0B1C\0"s "D0M10ICON<>Label<>HOST",
-         known("RIP_BUTTON", "1U0A0B1C",
-               button + "icon:ICON\n\rlabel:Label\n\rhost_cmd:HOST\n\r")},
+        {"1U0A0B1C\0"s
+         "D0M10ICON<>Label<>HOST",
+         known("RIP_BUTTON", "1U0A0B1C", button + "icon:ICON\n\rlabel:Label\n\rhost_cmd:HOST\n\r")},
         // Nothing stored from the field's position on: the field is empty.
         {"@0A0B"s, known("RIP_TEXT_XY", "@0A0B", "x:10 y:11 text-string: \n\r")},
     };
@@ -391,9 +396,9 @@ TEST_F(RipListingTest, ColourValuesAreShownInTheColourTheyName)
         const char* name;
         int16_t color;
     } cases[] = {
-        {"c00", "Black", 0},          // black on black
+        {"c00", "Black", 0},   // black on black
         {"c09", "Light Blue", 9},
-        {"c0G", "Color - ", 0},       // 16 keeps colour 0
+        {"c0G", "Color - ", 0},   // 16 keeps colour 0
     };
     for (const auto& c : cases) {
         console_capture().clear();
@@ -442,9 +447,9 @@ TEST_F(RipListingTest, ConsoleColumnsOfPolygonPointsAndButtonFlags)
 {
     const std::string polygon = plain_listing("P050102030405060708090A");
     EXPECT_NE(polygon.find("npoints: 5\n"
-                           "   p 1: 1,2" + std::string(8, ' ') + "   p 2: 3,4" +
-                           std::string(9, ' ') + "   p 3: 5,6" + std::string(9, ' ') +
-                           "   p 4: 7,8\n   p 5: 9,10\n="),
+                           "   p 1: 1,2" +
+                           std::string(8, ' ') + "   p 2: 3,4" + std::string(9, ' ') +
+                           "   p 3: 5,6" + std::string(9, ' ') + "   p 4: 7,8\n   p 5: 9,10\n="),
               std::string::npos)
         << polygon;
 
@@ -477,8 +482,8 @@ TEST_F(RipListingTest, DiscardedConsoleKeepsTheEchoFileAndTheCursor)
             echo_to_memory();
             list(c.command);
             echo[m] = listing.outfile.memory();
-            x[m]    = wherex();
-            y[m]    = wherey();
+            x[m] = wherex();
+            y[m] = wherey();
         }
         for (int m = 1; m < 3; ++m) {
             EXPECT_EQ(echo[m], echo[0]) << c.command;
@@ -512,8 +517,8 @@ TEST_F(RipListingTest, ButtonStylePauseTakesKeysAsTheModesSay)
         keyboard_clear();
         console_capture().clear();
         listing.FIRST_TIME = OFF;
-        opt.EGAVGA_MODE    = c.egavga;
-        opt.STEP_MODE      = c.step;
+        opt.EGAVGA_MODE = c.egavga;
+        opt.STEP_MODE = c.step;
         for (int key : c.keys) {
             keyboard_push(key, 0);
         }
@@ -588,5 +593,5 @@ TEST(Megacolor, NamesTheSixteenColoursAndNothingElse)
     EXPECT_STREQ(megacolor(-1), "Color - ");
 }
 
-} // namespace
-} // namespace klarven::test
+}   // namespace
+}   // namespace klarven::test

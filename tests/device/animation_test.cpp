@@ -45,7 +45,8 @@ protected:
         picture.palette(framebuffer().palette, palette);
         std::vector<uint32_t> rgb;
         for (uint8_t i : indexes) {
-            rgb.push_back(uint32_t(palette[i].r) << 16 | uint32_t(palette[i].g) << 8 | palette[i].b);
+            rgb.push_back(uint32_t(palette[i].r) << 16 | uint32_t(palette[i].g) << 8 |
+                          palette[i].b);
         }
         return rgb;
     }
@@ -132,7 +133,8 @@ TEST_F(AnimationTest, LongPausesKeepTheirWholeLength)
 
 TEST_F(AnimationTest, ScaledAndFourByThreeFramesEndOnThePicture)
 {
-    for (const PictureShape shape : {PictureShape{2, false}, PictureShape{1, true}, PictureShape{2, true}}) {
+    for (const PictureShape shape :
+         {PictureShape{2, false}, PictureShape{1, true}, PictureShape{2, true}}) {
         cleardevice();
         begin(shape, true);
         setcolor(12);
@@ -182,5 +184,5 @@ TEST_F(AnimationTest, GifsCarryTheProgramsMarker)
     }
 }
 
-} // namespace
-} // namespace klarven::test
+}   // namespace
+}   // namespace klarven::test

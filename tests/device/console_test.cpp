@@ -1,6 +1,6 @@
 // The text console: cursor model, the three outputs, and the keyboard.
-#include "tests/test_fixture.h"
 #include "device/waits.h"
+#include "tests/test_fixture.h"
 
 #include <algorithm>
 #include <csignal>
@@ -198,9 +198,9 @@ TEST_F(ConsoleTest, KeysWithoutACharacterComeAsZeroThenScanCode)
 TEST_F(ConsoleTest, ScanCodesOfCharacters)
 {
     const std::pair<int, int> cases[] = {
-        {27, 1},  {'1', 2},  {'0', 11}, {'-', 12}, {'\b', 14}, {'\t', 15}, {'q', 16},
-        {'P', 25}, {'\r', 28}, {'a', 30}, {'S', 31}, {'`', 41}, {'\\', 43}, {'z', 44},
-        {'C', 46}, {'/', 53}, {' ', 57}, {'!', 2},  {3, 46},    {0xE9, 0},
+        {27, 1},   {'1', 2},   {'0', 11}, {'-', 12}, {'\b', 14}, {'\t', 15}, {'q', 16},
+        {'P', 25}, {'\r', 28}, {'a', 30}, {'S', 31}, {'`', 41},  {'\\', 43}, {'z', 44},
+        {'C', 46}, {'/', 53},  {' ', 57}, {'!', 2},  {3, 46},    {0xE9, 0},
     };
     for (auto [ch, scan] : cases) {
         EXPECT_EQ(pc_scan_code(ch), scan) << "character " << ch;
@@ -374,5 +374,5 @@ TEST_F(ConsoleOverGraphicsTest, MemoryModeStillRecords)
     EXPECT_EQ(framebuffer().pixels[7][3], 14);
 }
 
-} // namespace
-} // namespace klarven::test
+}   // namespace
+}   // namespace klarven::test

@@ -17,7 +17,8 @@ class GoldenTest : public GraphicsTest {
 protected:
     void expect_matches(const std::string& name)
     {
-        const std::string golden = std::string(KLARVEN_SOURCE_DIR) + "/tests/golden/" + name + ".png";
+        const std::string golden =
+            std::string(KLARVEN_SOURCE_DIR) + "/tests/golden/" + name + ".png";
         std::string error;
         if (std::getenv("KLARVEN_REBASELINE") != nullptr) {
             ASSERT_TRUE(write_png(golden.c_str(), error)) << error;
@@ -129,5 +130,5 @@ TEST_F(GoldenTest, Primitives)
     expect_matches("device_primitives");
 }
 
-} // namespace
-} // namespace klarven::test
+}   // namespace
+}   // namespace klarven::test

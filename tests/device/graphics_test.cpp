@@ -200,7 +200,7 @@ TEST_F(DeviceTest, EgaValuesToRgb)
     const struct {
         int value;
         Rgb rgb;
-    } cases[] = {{0, {0, 0, 0}},          {1, {0, 0, 0xAA}},       {20, {0xAA, 0x55, 0}},
+    } cases[] = {{0, {0, 0, 0}},           {1, {0, 0, 0xAA}},        {20, {0xAA, 0x55, 0}},
                  {56, {0x55, 0x55, 0x55}}, {57, {0x55, 0x55, 0xFF}}, {63, {0xFF, 0xFF, 0xFF}},
                  {7, {0xAA, 0xAA, 0xAA}},  {60, {0xFF, 0x55, 0x55}}};
     for (const auto& c : cases) {
@@ -255,7 +255,8 @@ TEST_F(DeviceTest, LineStylesStartAtTheFirstPixelDrawn)
         int style;
         unsigned pattern;
         unsigned expected;   // bit i: pixel i of a 16-pixel line
-    } cases[] = {{0, 0, 0xFFFF}, {1, 0, 0xCCCC}, {2, 0, 0xFC78}, {3, 0, 0xF8F8}, {4, 0x1234, 0x1234}};
+    } cases[] = {
+        {0, 0, 0xFFFF}, {1, 0, 0xCCCC}, {2, 0, 0xFC78}, {3, 0, 0xF8F8}, {4, 0x1234, 0x1234}};
     for (const auto& c : cases) {
         cleardevice();
         setlinestyle(c.style, c.pattern, 1);
@@ -285,8 +286,8 @@ TEST_F(DeviceTest, ThickLinesWidenAcrossTheMinorAxis)
     EXPECT_EQ(lit(16, 16), expected);
     cleardevice();
     line(5, 2, 5, 4);
-    EXPECT_EQ(lit(16, 16), (Pixels{{4, 2}, {5, 2}, {6, 2}, {4, 3}, {5, 3}, {6, 3}, {4, 4},
-                                   {5, 4}, {6, 4}}));
+    EXPECT_EQ(lit(16, 16),
+              (Pixels{{4, 2}, {5, 2}, {6, 2}, {4, 3}, {5, 3}, {6, 3}, {4, 4}, {5, 4}, {6, 4}}));
 }
 
 TEST_F(DeviceTest, XorLinesTwiceRestoreAndFillsIgnoreXor)
@@ -539,7 +540,8 @@ TEST_F(DeviceTest, TallArcsKeepUpperLeftPixelsAboveRadius1000)
         cleardevice();
         ellipse(320, c.y_radius, 0, 90, 100, c.y_radius);
         const Pixels got = lit();
-        const auto left = std::count_if(got.begin(), got.end(), [](auto p) { return p.first < 320; });
+        const auto left =
+            std::count_if(got.begin(), got.end(), [](auto p) { return p.first < 320; });
         EXPECT_EQ(static_cast<size_t>(left), c.left_of_centre) << c.y_radius;
         EXPECT_EQ(pixel(320, 0), 15) << c.y_radius;   // the 90-degree end, at the top
     }
@@ -585,7 +587,7 @@ TEST_F(DeviceTest, PieSliceFillsBetweenItsRadii)
 
 TEST_F(DeviceTest, ImageSize)
 {
-    EXPECT_EQ(imagesize(0, 0, 15, 9), 86u);    // 16 x 10: 6 + 4 x 2 x 10
+    EXPECT_EQ(imagesize(0, 0, 15, 9), 86u);   // 16 x 10: 6 + 4 x 2 x 10
     EXPECT_EQ(imagesize(0, 0, 0, 0), 10u);
     EXPECT_EQ(imagesize(15, 9, 0, 0), 86u);
     EXPECT_EQ(imagesize(0, 0, 639, 349), 0xFFFFu);
@@ -596,13 +598,13 @@ TEST_F(DeviceTest, ImageSize)
 
 TEST_F(DeviceTest, ImageBlockLayout)
 {
-    putpixel(0, 0, 9);    // planes 3 and 0
-    putpixel(9, 1, 6);    // planes 2 and 1
+    putpixel(0, 0, 9);   // planes 3 and 0
+    putpixel(9, 1, 6);   // planes 2 and 1
     uint8_t block[6 + 4 * 2 * 2];
     getimage(0, 0, 9, 1, block, sizeof block);
-    const uint8_t expected[] = {9, 0, 1, 0,
-                                0x80, 0, 0, 0, 0, 0, 0x80, 0,     // row 0: planes 3 2 1 0
-                                0, 0, 0, 0x40, 0, 0x40, 0, 0,     // row 1
+    const uint8_t expected[] = {9, 0, 1,    0,    0x80, 0,    0, 0,
+                                0, 0, 0x80, 0,                        // row 0: planes 3 2 1 0
+                                0, 0, 0,    0x40, 0,    0x40, 0, 0,   // row 1
                                 0, 0};
     EXPECT_EQ(std::vector<uint8_t>(block, block + sizeof block),
               std::vector<uint8_t>(expected, expected + sizeof expected));
@@ -754,8 +756,8 @@ TEST_F(DeviceTest, JustificationOffsets)
 {
     const struct {
         int font, size, horiz, vert;
-    } cases[] = {{0, 1, 1, 1}, {0, 2, 2, 0}, {0, 1, 0, 0}, {3, 1, 1, 2}, {1, 2, 2, 1},
-                 {4, 4, 1, 0}};
+    } cases[] = {{0, 1, 1, 1}, {0, 2, 2, 0}, {0, 1, 0, 0},
+                 {3, 1, 1, 2}, {1, 2, 2, 1}, {4, 4, 1, 0}};
     for (const auto& c : cases) {
         settextstyle(c.font, 0, c.size);
         const int w = textwidth("AbC"), h = textheight("AbC");
@@ -793,16 +795,16 @@ TEST_F(DeviceTest, StrokedCapitalPlacement)
     // font by font and size by size (sans-serif at sizes 1 and 2: 7, then 19 and 21).
     const struct {
         int font, size, top, base;
-    } cases[] = {{3, 1, 7, 19}, {3, 2, 7, 21}, {3, 4, 11, 32}, {4, 1, 7, 19}, {4, 7, 22, 64},
-                 {4, 10, 44, 128}, {1, 1, 6, 18}, {1, 2, 6, -1}, {1, 5, 13, 41},
-                 {2, 2, 2, 6},  {2, 3, 2, 6},  {2, 4, 3, 9},   {2, 5, 4, 12}};
+    } cases[] = {{3, 1, 7, 19},    {3, 2, 7, 21}, {3, 4, 11, 32}, {4, 1, 7, 19},  {4, 7, 22, 64},
+                 {4, 10, 44, 128}, {1, 1, 6, 18}, {1, 2, 6, -1},  {1, 5, 13, 41}, {2, 2, 2, 6},
+                 {2, 3, 2, 6},     {2, 4, 3, 9},  {2, 5, 4, 12}};
     for (const auto& c : cases) {
         cleardevice();
         settextstyle(c.font, 0, c.size);
         outtextxy(100, 100, "H");
         int top = INT_MAX, bottom = INT_MIN;
         for (const auto& [x, y] : lit()) {
-            top    = std::min(top, y);
+            top = std::min(top, y);
             bottom = std::max(bottom, y);
         }
         EXPECT_EQ(top - 100, c.top) << c.font << " " << c.size;
@@ -835,7 +837,7 @@ TEST_F(DeviceTest, SmallFontLinesAreAsWideAsTheClassicOnes)
         outtextxy(0, 100, c.text);
         int left = INT_MAX, right = INT_MIN;
         for (const auto& [x, y] : lit()) {
-            left  = std::min(left, x);
+            left = std::min(left, x);
             right = std::max(right, x);
         }
         const int width = right - left + 1;
@@ -967,5 +969,5 @@ TEST_F(DeviceTest, PngSoftwareMarker)
     EXPECT_EQ(read_png_software("/nonexistent-dir/x.png"), "");
 }
 
-} // namespace
-} // namespace klarven::test
+}   // namespace
+}   // namespace klarven::test

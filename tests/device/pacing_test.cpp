@@ -18,7 +18,7 @@ public:
         ++sleeps;
     }
     uint64_t now = 1'000'000;
-    int sleeps   = 0;
+    int sleeps = 0;
 };
 
 class PacingTest : public GraphicsTest {
@@ -63,7 +63,7 @@ TEST_F(PacingTest, NBytesAtSBitsPerSecondTakeNTimesTenOverSSeconds)
     };
     for (const Case& c : cases) {
         const double expected = double(c.bytes) * 10 / c.bps * 1e6;
-        const double took     = double(receive(c.bps, c.bytes, c.chunk));
+        const double took = double(receive(c.bps, c.bytes, c.chunk));
         EXPECT_NEAR(took, expected, 10'000.0) << c.bps << " bps, " << c.bytes << " bytes";
     }
     // Short commands at high speed are waited for in steps, not one wait each.
@@ -94,9 +94,9 @@ TEST_F(PacingTest, DrawingFarBehindGoesOnFromWhereItIs)
     clock.now += 5'000'000;   // a command that took five seconds to draw
     serial_received(1920);    // due at 2 s, long past: no wait
     EXPECT_EQ(clock.now - start, 6'000'000u);
-    serial_received(2880);    // one second after the slow command, not at once
+    serial_received(2880);   // one second after the slow command, not at once
     EXPECT_EQ(clock.now - start, 7'000'000u);
 }
 
-} // namespace
-} // namespace klarven::test
+}   // namespace
+}   // namespace klarven::test

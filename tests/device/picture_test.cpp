@@ -80,8 +80,9 @@ TEST_F(PictureTest, AspectKeepsEveryOnePixelLine)
             bool seen = false;
             for (int y = picture.first_row_of(r); y <= picture.last_row_of(r); ++y) {
                 const Rgb got = rows[size_t(y)];
-                seen = seen || (std::abs(got.r - want.r) <= 0x55 && std::abs(got.g - want.g) <= 0x55 &&
-                                std::abs(got.b - want.b) <= 0x55);
+                seen =
+                    seen || (std::abs(got.r - want.r) <= 0x55 && std::abs(got.g - want.g) <= 0x55 &&
+                             std::abs(got.b - want.b) <= 0x55);
             }
             EXPECT_TRUE(seen) << "screen row " << r << " lost at scale " << scale;
         }
@@ -148,5 +149,5 @@ TEST_F(PictureTest, PngsOfEveryShapeHoldThePictureIndexed)
     }
 }
 
-} // namespace
-} // namespace klarven::test
+}   // namespace
+}   // namespace klarven::test

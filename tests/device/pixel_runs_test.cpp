@@ -29,14 +29,18 @@ void reference_fill(Screen& px, int x, int y, int border)
     if (sx < v.left || sx > v.right || sy < v.top || sy > v.bottom) {
         return;
     }
-    auto at = [&](int cx, int cy) -> uint8_t& { return px[size_t(cy) * kScreenWidth + size_t(cx)]; };
+    auto at = [&](int cx, int cy) -> uint8_t& {
+        return px[size_t(cy) * kScreenWidth + size_t(cx)];
+    };
     border = border & 15;
     if (at(sx, sy) == border) {
         return;
     }
     const uint8_t* rows = fill_rows();
     const uint8_t color = uint8_t(gfx.fill_color & 15);
-    auto paint = [&](int cx, int cy) -> uint8_t { return ((rows[cy & 7] >> (7 - (cx & 7))) & 1) ? color : 0; };
+    auto paint = [&](int cx, int cy) -> uint8_t {
+        return ((rows[cy & 7] >> (7 - (cx & 7))) & 1) ? color : 0;
+    };
     struct Seed {
         int x, y, dir, parent_side, px0, px1;
     };
@@ -85,7 +89,7 @@ void reference_fill(Screen& px, int x, int y, int border)
         const bool within_parent = s.parent_side != 0 && x0 >= s.px0 && x1 <= s.px1;
         bool up = s.dir <= 0, down = s.dir >= 0;
         if (s.dir == 0 && within_parent && !directed_made) {
-            up   = up && s.parent_side != -1;
+            up = up && s.parent_side != -1;
             down = down && s.parent_side != 1;
         }
         if (up && s.y - 1 >= v.top && c0 <= c1) {
@@ -158,7 +162,7 @@ void reference_polygon(Screen& px, const std::vector<int16_t>& pts)
     const int top = v.clip ? v.top : 0, bottom = v.clip ? v.bottom : kScreenHeight - 1;
     const uint8_t* rows = fill_rows();
     const uint8_t color = uint8_t(gfx.fill_color & 15);
-    const size_t n      = pts.size() / 2;
+    const size_t n = pts.size() / 2;
     for (int sy = top; sy <= bottom; ++sy) {
         const long long y = sy - v.top;
         std::vector<long long> cross;
@@ -201,7 +205,7 @@ TEST_F(GraphicsTest, PolygonFillMatchesThePixelByPixelRules)
         }
         setfillstyle(any(12), any(16));
         setcolor(0);   // no outline: the fill alone is compared
-        const int n    = 2 + any(any(4) == 0 ? 59 : 8);
+        const int n = 2 + any(any(4) == 0 ? 59 : 8);
         const int span = any(4) == 0 ? 3000 : 700;   // now and then mostly off the screen
         std::vector<int16_t> pts;
         for (int i = 0; i < n; ++i) {
@@ -257,5 +261,5 @@ TEST_F(GraphicsTest, ImageBlocksRoundTripAtAnyColumnAndWidth)
     }
 }
 
-} // namespace
-} // namespace klarven::test
+}   // namespace
+}   // namespace klarven::test

@@ -30,5 +30,5 @@ TEST(Printable, ValidUtf8StaysAndEverythingElseIsEscaped)
     }
 }
 
-} // namespace
-} // namespace klarven
+}   // namespace
+}   // namespace klarven

@@ -27,9 +27,9 @@ protected:
         for (int y = 0; y < kScreenHeight; ++y) {
             for (int x = 0; x < kScreenWidth; ++x) {
                 if (pixel(x, y) == color) {
-                    b.left   = std::min(b.left, x);
-                    b.right  = std::max(b.right, x);
-                    b.top    = std::min(b.top, y);
+                    b.left = std::min(b.left, x);
+                    b.right = std::max(b.right, x);
+                    b.top = std::min(b.top, y);
                     b.bottom = std::max(b.bottom, y);
                 }
             }
@@ -144,9 +144,9 @@ TEST_F(StrokedFonts, AdvancesTruncatedPerCharacterWidthScaledOnce)
         int font;
         const char* glyph;
         int width;
-    } widths[] = {{1, "A", 19}, {1, "e", 16}, {1, "d", 18}, {2, "A", 6},  {3, "o", 18},
-                  {3, "e", 17}, {4, "o", 16}, {4, "h", 16}, {4, "a", 14}, {5, "A", 20},
-                  {7, "A", 20}, {8, "A", 23}};
+    } widths[] = {{1, "A", 19}, {1, "e", 16}, {1, "d", 18}, {2, "A", 6},
+                  {3, "o", 18}, {3, "e", 17}, {4, "o", 16}, {4, "h", 16},
+                  {4, "a", 14}, {5, "A", 20}, {7, "A", 20}, {8, "A", 23}};
     for (const auto& w : widths) {
         settextstyle(w.font, 0, 4);
         EXPECT_EQ(textwidth(w.glyph), w.width) << w.font << " " << w.glyph;
@@ -199,5 +199,5 @@ TEST_F(StrokedFonts, BoldLettersHoldTheirFill)
     }
 }
 
-} // namespace
-} // namespace klarven::test
+}   // namespace
+}   // namespace klarven::test

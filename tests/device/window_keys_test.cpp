@@ -55,5 +55,5 @@ TEST(WindowKeys, PressesBecomePcCharactersAndScanCodes)
     }
 }
 
-} // namespace
-} // namespace klarven::test
+}   // namespace
+}   // namespace klarven::test

@@ -55,5 +55,5 @@ TEST(WindowLayout, PictureAreaIsTheLargestCentred4To3Area)
     }
 }
 
-} // namespace
-} // namespace klarven::test
+}   // namespace
+}   // namespace klarven::test

@@ -75,9 +75,17 @@ TEST(BezierPoints, CountedStepsGiveCountPointsBeforeP4)
     EXPECT_EQ(as_pairs(bezier_points(x, y, 3, CurveSteps::Counted)),
               (Points{{0, 0}, {25, 66}, {74, 66}, {100, 0}}));
     // Each t exact, where the accumulated t of 10 steps has drifted below 0.7 and 0.9.
-    EXPECT_EQ(as_pairs(bezier_points(x, y, 10, CurveSteps::Counted)),
-              (Points{{0, 0}, {2, 27}, {10, 48}, {21, 63}, {35, 72}, {50, 75}, {64, 72},
-                      {78, 63}, {89, 47}, {97, 27}, {100, 0}}));
+    EXPECT_EQ(as_pairs(bezier_points(x, y, 10, CurveSteps::Counted)), (Points{{0, 0},
+                                                                              {2, 27},
+                                                                              {10, 48},
+                                                                              {21, 63},
+                                                                              {35, 72},
+                                                                              {50, 75},
+                                                                              {64, 72},
+                                                                              {78, 63},
+                                                                              {89, 47},
+                                                                              {97, 27},
+                                                                              {100, 0}}));
     for (const int count : {1, 2, 9, 12, 19, 23, 48, 1295}) {
         SCOPED_TRACE(count);
         const Points points = as_pairs(bezier_points(x, y, count, CurveSteps::Counted));
@@ -114,7 +122,9 @@ TEST_F(BezierDrawTest, CommandDrawsThroughItsPoints)
 TEST_F(BezierDrawTest, ExtendedProfileCountsTheSteps)
 {
     // Thickness 3; P1 (17, 39), P2 (1, 38), P3 (17, 28), P4 (17, 29), 48 steps.
-    const std::string screen = "|=00000003|Z0H130112" "0H0S0H0T" "1C";
+    const std::string screen = "|=00000003|Z0H130112"
+                               "0H0S0H0T"
+                               "1C";
     struct Case {
         Profile profile;
         int right_of_p4;   // the pixel right of P4 and the one above it
@@ -129,5 +139,5 @@ TEST_F(BezierDrawTest, ExtendedProfileCountsTheSteps)
     }
 }
 
-} // namespace
-} // namespace klarven::test
+}   // namespace
+}   // namespace klarven::test

@@ -256,5 +256,5 @@ TEST_F(ButtonTest, RecordFontOutsideTableReadsNoFurther)
     }
 }
 
-} // namespace
-} // namespace klarven::test
+}   // namespace
+}   // namespace klarven::test

@@ -28,24 +28,29 @@ std::string get_image(int x0, int y0, int x1, int y1)
 {
     return "1C" + mn2(x0) + mn2(y0) + mn2(x1) + mn2(y1) + "0";
 }
-std::string put_image(int x, int y, int mode) { return "1P" + mn2(x) + mn2(y) + mn2(mode) + "0"; }
+std::string put_image(int x, int y, int mode)
+{
+    return "1P" + mn2(x) + mn2(y) + mn2(mode) + "0";
+}
 std::string load_icon(int x, int y, const std::string& name)
 {
     return "1I" + mn2(x) + mn2(y) + "00" + "0" + "00" + name;
 }
 
 // The colour of pixel (x, y) in the test icons.
-int icon_colour(int x, int y) { return (x + 3 * y) % 16; }
+int icon_colour(int x, int y)
+{
+    return (x + 3 * y) % 16;
+}
 
 // An image block of w x h pixels in the device layout, coloured by icon_colour, with the two
 // spare bytes.
 std::vector<uint8_t> icon_block(int w, int h)
 {
     const int row_bytes = (w + 7) / 8;
-    std::vector<uint8_t> block = {static_cast<uint8_t>((w - 1) & 0xFF),
-                                  static_cast<uint8_t>((w - 1) >> 8),
-                                  static_cast<uint8_t>((h - 1) & 0xFF),
-                                  static_cast<uint8_t>((h - 1) >> 8)};
+    std::vector<uint8_t> block = {
+        static_cast<uint8_t>((w - 1) & 0xFF), static_cast<uint8_t>((w - 1) >> 8),
+        static_cast<uint8_t>((h - 1) & 0xFF), static_cast<uint8_t>((h - 1) >> 8)};
     for (int y = 0; y < h; ++y) {
         for (int plane = 3; plane >= 0; --plane) {
             for (int b = 0; b < row_bytes; ++b) {
@@ -139,9 +144,8 @@ TEST_F(ClipboardTest, IconNamesFindTheirFiles)
         const char* name;
     };
     const Case cases[] = {
-        {"STAR.icn", "STAR"}, {"STAR.ICN", "STAR"},   {"STAR.ICN", "STAR.ICN"},
-        {"A.B", "A.B"},       {"STAR.icn", "STAR+X"}, {"STAR.icn", "+STAR"},
-        {"star.icn", "STAR"},
+        {"STAR.icn", "STAR"},   {"STAR.ICN", "STAR"},  {"STAR.ICN", "STAR.ICN"}, {"A.B", "A.B"},
+        {"STAR.icn", "STAR+X"}, {"STAR.icn", "+STAR"}, {"star.icn", "STAR"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + " for " + c.name);
@@ -225,8 +229,8 @@ TEST_F(ClipboardTest, NamesThatLeaveTheIconDirectoryAreNotOpened)
     write_file("sub/X.icn", icon_block(16, 10));
     write_file(".icn", icon_block(16, 10));
     const std::string outside = std::filesystem::path(dir_).filename().string();
-    const std::string names[] = {"sub/X", "sub\\X", "../" + outside + "/sub/X", dir_ + "/sub/X",
-                                 "..", ".", ""};
+    const std::string names[] = {
+        "sub/X", "sub\\X", "../" + outside + "/sub/X", dir_ + "/sub/X", "..", ".", ""};
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         cleardevice();
@@ -252,13 +256,14 @@ TEST_F(ClipboardTest, LinksLeadingOutOfTheIconDirectoryAreNotFollowed)
     std::filesystem::create_symlink(dir_ + "/sub/REAL.ICN", dir_ + "/INFULL.ICN");
     std::filesystem::create_symlink(elsewhere + "/SECRET.ICN", dir_ + "/OUT.ICN");
     std::filesystem::create_symlink("../" + std::filesystem::path(elsewhere).filename().string() +
-                                        "/SECRET.ICN", dir_ + "/UP.ICN");
+                                        "/SECRET.ICN",
+                                    dir_ + "/UP.ICN");
     std::filesystem::create_symlink("nowhere.icn", dir_ + "/DANGLING.ICN");
     const struct {
         const char* name;
         bool drawn;
-    } cases[] = {{"IN", true}, {"infull", true}, {"OUT", false}, {"up", false},
-                 {"DANGLING", false}};
+    } cases[] = {
+        {"IN", true}, {"infull", true}, {"OUT", false}, {"up", false}, {"DANGLING", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         cleardevice();
@@ -361,5 +366,5 @@ TEST_F(ClipboardTest, XorPasteTwiceRestoresScreen)
     EXPECT_TRUE(snapshot() == before);
 }
 
-} // namespace
-} // namespace klarven::test
+}   // namespace
+}   // namespace klarven::test

@@ -12,9 +12,9 @@
 #include "app/driver.h"
 #include "app/screens.h"
 #include "bbs/bbs.h"
+#include "device/png_writer.h"
 #include "render/render.h"
 #include "stream/reader.h"
-#include "device/png_writer.h"
 #include "tests/png_read.h"
 #include "tests/support/screen_runs.h"
 #include "tests/test_fixture.h"
@@ -134,8 +134,8 @@ TEST_F(CorpusTest, GoldenPicturesAndListingsOfRealScreens)
     const struct {
         const char* name;
         bool listing;
-    } screens[] = {{"QUESTION", true}, {"GHOST", true}, {"CAVE2", false}, {"CITY", false},
-                   {"PLANE", false}};
+    } screens[] = {
+        {"QUESTION", true}, {"GHOST", true}, {"CAVE2", false}, {"CITY", false}, {"PLANE", false}};
     for (const auto& screen : screens) {
         SCOPED_TRACE(screen.name);
         const std::vector<uint8_t> bytes =
@@ -166,8 +166,8 @@ TEST_F(CorpusTest, GoldenPicturesAndListingsOfRealScreens)
                 const std::string actual = std::string(screen.name) + ".actual.png";
                 write_png(actual.c_str(), error);
                 ADD_FAILURE() << differ << " pixels differ"
-                              << (same_palette ? "" : ", and the palette")
-                              << "; the picture is in " << actual;
+                              << (same_palette ? "" : ", and the palette") << "; the picture is in "
+                              << actual;
             }
         }
         if (!screen.listing) {
@@ -193,5 +193,5 @@ TEST_F(CorpusTest, GoldenPicturesAndListingsOfRealScreens)
     }
 }
 
-} // namespace
-} // namespace klarven::test
+}   // namespace
+}   // namespace klarven::test

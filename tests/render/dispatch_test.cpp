@@ -41,7 +41,7 @@ TEST_F(DispatchTest, RecordedColourAndDeviceColourStayApart)
     const Case cases[] = {
         {"c04", 4, 4},
         {"c04|#", 4, 7},
-        {"#", 0, 7},          // record colour 0 at start
+        {"#", 0, 7},   // record colour 0 at start
         {"c0E|#|c02", 2, 2},
     };
     for (const Case& c : cases) {
@@ -56,8 +56,8 @@ TEST_F(DispatchTest, RecordedColourAndDeviceColourStayApart)
             run(setup.substr(start, end - start).c_str());
             start = end + 1;
         }
-        run("X0A0A");           // pixel at (10, 10)
-        run("L00141414");       // line (0, 40) - (40, 40)
+        run("X0A0A");       // pixel at (10, 10)
+        run("L00141414");   // line (0, 40) - (40, 40)
         EXPECT_EQ(pixel(10, 10), c.pixel_colour);
         EXPECT_EQ(pixel(20, 40), c.line_colour);
         EXPECT_EQ(draw.color, c.pixel_colour);
@@ -106,7 +106,7 @@ TEST_F(DispatchTest, PolygonVertexLists)
     const Case cases[] = {
         {"P020000100A", {0, 0, 36, 10, 0, 0}},
         {"p030A0A141414", {10, 10, 40, 40, 40, 0, 10, 10}},   // short command: last y reads 0
-        {"P00", {10, 10}},                                       // first vertex of the last one
+        {"P00", {10, 10}},                                    // first vertex of the last one
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
@@ -212,7 +212,7 @@ TEST_F(DispatchTest, ButtonRestoresLastFillStyleAfterFillPattern)
         EXPECT_EQ(fill.color, 14);
         char rows[8] = {};
         getfillpattern(rows);
-        EXPECT_EQ(static_cast<uint8_t>(rows[0]), 5 * 36 + 5);            // "55"
+        EXPECT_EQ(static_cast<uint8_t>(rows[0]), 5 * 36 + 5);              // "55"
         EXPECT_EQ(static_cast<uint8_t>(rows[1]), (10 * 36 + 10) & 0xFF);   // "AA", low 8 bits
         run("1U0A0A1414000000<>OK<>");
         getfillsettings(&fill);
@@ -244,8 +244,7 @@ TEST_F(DispatchTest, UnknownAndMouseCommandsDoNothing)
     run("c03");
     run("v0A0A6464");
     const DrawState before = draw;
-    for (const char* text : {"1M00000000101000000000", "1K", "E0000", "2A", "1", "1D0000",
-                             ""}) {
+    for (const char* text : {"1M00000000101000000000", "1K", "E0000", "2A", "1", "1D0000", ""}) {
         SCOPED_TRACE(text);
         run(text);
     }
@@ -276,5 +275,5 @@ TEST_F(DispatchTest, ConsoleCursorCommands)
     EXPECT_EQ(wherey(), 3);
 }
 
-} // namespace
-} // namespace klarven::test
+}   // namespace
+}   // namespace klarven::test

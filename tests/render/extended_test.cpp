@@ -232,8 +232,8 @@ TEST_F(ExtendedTest, WriteIconWritesNoFile)
 // The button style of a screen: `flags` 4 digits, the rest 2.
 std::string style(int flags, int size, int orient = 2, int flags2 = 0)
 {
-    return "|1B" + mn(0) + mn(0) + mn(orient) + mn(flags, 4) + mn(size) + mn(15) + mn(1) +
-           mn(14) + mn(8) + mn(7) + mn(0) + mn(flags2) + mn(12) + mn(13) + "00000000";
+    return "|1B" + mn(0) + mn(0) + mn(orient) + mn(flags, 4) + mn(size) + mn(15) + mn(1) + mn(14) +
+           mn(8) + mn(7) + mn(0) + mn(flags2) + mn(12) + mn(13) + "00000000";
 }
 
 std::string button(int x0, int y0, int x1, int y1, const std::string& text, int hotkey = 0)
@@ -306,13 +306,13 @@ TEST_F(ExtendedTest, ButtonLabels)
 {
     struct Case {
         const char* name;
-        std::string font;         // the RIP_FONT_STYLE fields
+        std::string font;   // the RIP_FONT_STYLE fields
         std::string style;
-        int x0, y0, x1, y1;       // the button
+        int x0, y0, x1, y1;   // the button
         std::string label;
         int hotkey;
-        int x, y;                 // the label's left/top corner
-        int underline_x;          // -1: none
+        int x, y;          // the label's left/top corner
+        int underline_x;   // -1: none
     };
     const std::string bitmap = "00000100";
     // clang-format off
@@ -346,7 +346,8 @@ TEST_F(ExtendedTest, ButtonLabels)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string font = "|Y" + c.font;
-        draw_screen(font + c.style + button(c.x0, c.y0, c.x1, c.y1, "<>" + c.label + "<>", c.hotkey),
+        draw_screen(font + c.style +
+                        button(c.x0, c.y0, c.x1, c.y1, "<>" + c.label + "<>", c.hotkey),
                     Profile::Extended);
         std::vector<uint8_t> drawn(&framebuffer().pixels[0][0],
                                    &framebuffer().pixels[0][0] + kScreenWidth * kScreenHeight);
@@ -378,5 +379,5 @@ TEST_F(ExtendedTest, ButtonLabels)
     }
 }
 
-} // namespace
-} // namespace klarven::test
+}   // namespace
+}   // namespace klarven::test

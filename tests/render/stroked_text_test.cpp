@@ -19,7 +19,7 @@ protected:
         for (int y = 0; y < kScreenHeight; ++y) {
             for (int x = 0; x < kScreenWidth; ++x) {
                 if (pixel(x, y) != 0) {
-                    top    = std::min(top, y);
+                    top = std::min(top, y);
                     bottom = std::max(bottom, y);
                 }
             }
@@ -49,7 +49,7 @@ TEST_F(StrokedText, FontStyleSelectsTheProfilesFonts)
     for (const auto& c : cases) {
         draw_screen(std::string("|Y") + c.style + "|@2S2S" + c.text, c.profile);
         const auto [top, bottom] = ink_rows();
-        const bool extended      = c.profile == Profile::Extended;
+        const bool extended = c.profile == Profile::Extended;
         if (c.top >= 0) {
             EXPECT_EQ(top - 100, c.top) << c.style << " " << c.text << " " << extended;
         }
@@ -94,5 +94,5 @@ TEST_F(StrokedText, TextGoesOnByItsWidth)
     }
 }
 
-} // namespace
-} // namespace klarven::test
+}   // namespace
+}   // namespace klarven::test

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "app/driver.h"
-#include "tests/support/screen_runs.h"
 #include "test_fixture.h"
+#include "tests/support/screen_runs.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define KLARVEN_ASAN 1
@@ -35,7 +35,7 @@ namespace klarven::test {
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes  = std::vector<uint8_t>;
+using Bytes = std::vector<uint8_t>;
 
 using support::corpus_files;
 using support::files_in;
@@ -124,21 +124,24 @@ TEST_P(CorpusFileTest, DrawsAndListsWholeCutAndDamaged)
         }
     }
     for (size_t cut : cuts) {
-        const Bytes part(whole.begin(), whole.begin() + static_cast<long>(std::min(cut, whole.size())));
+        const Bytes part(whole.begin(),
+                         whole.begin() + static_cast<long>(std::min(cut, whole.size())));
         draw_and_list(part, "cut at " + std::to_string(cut));
     }
 
     // Random damage with a fixed seed per file: a few bytes set to anything, and a run of bytes
     // that a screen file gives meaning to.
-    std::mt19937 rng(static_cast<uint32_t>(std::hash<std::string>{}(GetParam().filename().string())));
-    static const uint8_t kMeaningful[] = {'|', '!', '\\', '\r', '\n', 0x1B, '@', 0, 0x01, 'Z', '1', '<', '>'};
+    std::mt19937 rng(
+        static_cast<uint32_t>(std::hash<std::string>{}(GetParam().filename().string())));
+    static const uint8_t kMeaningful[] = {'|', '!',  '\\', '\r', '\n', 0x1B, '@',
+                                          0,   0x01, 'Z',  '1',  '<',  '>'};
     for (int round = 0; round < 4; ++round) {
         Bytes damaged = whole;
         const size_t flips = 1 + damaged.size() / 200;
         for (size_t k = 0; k < flips; ++k) {
             const size_t at = rng() % damaged.size();
-            damaged[at]     = round % 2 == 0 ? static_cast<uint8_t>(rng())
-                                             : kMeaningful[rng() % sizeof kMeaningful];
+            damaged[at] = round % 2 == 0 ? static_cast<uint8_t>(rng())
+                                         : kMeaningful[rng() % sizeof kMeaningful];
         }
         draw_and_list(damaged, "damage round " + std::to_string(round));
     }
@@ -196,7 +199,7 @@ void corpus_pass(const std::vector<Bytes>& files)
         harness::draw_screen(bytes.data(), bytes.size());
         harness::list_screen(bytes.data(), bytes.size());
         opt.COMMAND_ONLY = OFF;
-        opt.OUT_TO_FILE  = OFF;
+        opt.OUT_TO_FILE = OFF;
         console_capture().clear();
     }
 }
@@ -260,7 +263,7 @@ protected:
             argv.push_back(a.data());
         }
         argv.push_back(nullptr);
-        const int fds  = open_fds();
+        const int fds = open_fds();
         const int code = klarven_main(static_cast<int>(args.size()), argv.data());
         const size_t after_first = heap_in_use();
         harness::reset_all_state();
@@ -293,5 +296,5 @@ TEST_F(WildcardRunTest, EchoListingOfEveryFile)
     EXPECT_GT(fs::file_size(dir_ / "*.txt"), 0u);
 }
 
-} // namespace
-} // namespace klarven::test
+}   // namespace
+}   // namespace klarven::test

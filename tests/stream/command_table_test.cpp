@@ -59,8 +59,7 @@ TEST_F(CommandTableTest, MatchesTheCommandList)
         {"W", "RIP_WRITE_MODE", "mode 1/2"},
         {"X", "RIP_PIXEL", "x 1/2 y 3/2"},
         {"Y", "RIP_FONT_STYLE", "font 1/2 direction 3/2 size 5/2 res 7/2"},
-        {"Z", "RIP_BEZIER",
-         "x1 1/2 y1 3/2 x2 5/2 y2 7/2 x3 9/2 y3 11/2 x4 13/2 y4 15/2 cnt 17/2"},
+        {"Z", "RIP_BEZIER", "x1 1/2 y1 3/2 x2 5/2 y2 7/2 x3 9/2 y3 11/2 x4 13/2 y4 15/2 cnt 17/2"},
         {"a", "RIP_ONE_PALETTE", "color 1/2 value 3/2"},
         {"c", "RIP_COLOR", "color 1/2"},
         {"g", "RIP_GOTOXY", "x 1/2 y 3/2"},
@@ -127,9 +126,9 @@ TEST_F(CommandTableTest, MatchesTheCommandList)
 // level 0 or only in the other case, and letters outside the list.
 TEST_F(CommandTableTest, RejectsUnknownCommands)
 {
-    const char* const unknown[] = {"",   "1",  "1b", "1D",  "1L", "1c", "0",  "2B", "3",
-                                   "4",  "5",  "6",  "7",   "8",  "9U", "E",  "e",  "l",
-                                   "V",  "|",  "!",  "\x80", "\xff", " L", "h",  "t"};
+    const char* const unknown[] = {"",  "1", "1b", "1D",   "1L",   "1c", "0", "2B", "3",
+                                   "4", "5", "6",  "7",    "8",    "9U", "E", "e",  "l",
+                                   "V", "|", "!",  "\x80", "\xff", " L", "h", "t"};
     for (const char* text : unknown) {
         EXPECT_EQ(rip_identify(text), nullptr) << '"' << text << '"';
     }
@@ -157,7 +156,7 @@ TEST_F(CommandTableTest, ReadsFieldsOfTheCurrentCommand)
     const RipCommandInfo* style = rip_identify(cmd.command);
     ASSERT_NE(style, nullptr);
     EXPECT_EQ(rip_arg(style->params[3]), 27161);   // flags "6789": 289305, low 16 bits
-    EXPECT_EQ(rip_arg(style->params[17]), 0);   // "ab": lower case is not a digit
+    EXPECT_EQ(rip_arg(style->params[17]), 0);      // "ab": lower case is not a digit
 
     ASSERT_EQ(get_command(), 1);
     ASSERT_EQ(rip_identify(cmd.command), style);
@@ -174,5 +173,5 @@ TEST_F(CommandTableTest, ReadsFieldsOfTheCurrentCommand)
     }
 }
 
-} // namespace
-} // namespace klarven
+}   // namespace
+}   // namespace klarven

@@ -15,9 +15,8 @@ TEST_F(MegaNumTest, ConvertsDigits)
     const struct {
         int16_t c;
         int16_t value;
-    } cases[] = {{'0', 0}, {'9', 9}, {'A', 10}, {'Z', 35}, {'a', 0}, {'z', 0}, {'/', 0},
-                 {':', 0}, {'@', 0}, {'[', 0},  {0, 0},    {0x80, 0}, {0xFF, 0}, {-1, 0},
-                 {-128, 0}};
+    } cases[] = {{'0', 0}, {'9', 9}, {'A', 10}, {'Z', 35}, {'a', 0},  {'z', 0}, {'/', 0}, {':', 0},
+                 {'@', 0}, {'[', 0}, {0, 0},    {0x80, 0}, {0xFF, 0}, {-1, 0},  {-128, 0}};
     for (const auto& c : cases) {
         EXPECT_EQ(meg_convert(c.c), c.value) << c.c;
     }
@@ -40,11 +39,11 @@ TEST_F(MegaNumTest, ReadsFieldsOfEveryWidth)
         {"=1000", 1, 4, -18880},   // 36^3 * 36 = 46656, low 16 bits as signed
         {"=ZZZZ", 1, 4, -24321},   // 36^4 - 1 = 1679615
         {"=123", 1, 3, 1 * 1296 + 2 * 36 + 3},
-        {"=ZZZ", 1, 3, -18881},    // 46655 does not fit a signed 16-bit value
+        {"=ZZZ", 1, 3, -18881},   // 46655 does not fit a signed 16-bit value
         {"c0F", 0, 0, 99},
         {"c0F", 1, 5, 99},
         {"c0F", 1, -1, 99},
-        {"c0F", 2, 2, 15 * 36},    // the digit past the text reads as 0
+        {"c0F", 2, 2, 15 * 36},   // the digit past the text reads as 0
         {"c", 1, 4, 0},
     };
     for (const auto& c : cases) {
@@ -98,5 +97,5 @@ TEST_F(MegaNumTest, Decimal16KeepsLow16Bits)
     }
 }
 
-} // namespace
-} // namespace klarven
+}   // namespace
+}   // namespace klarven

@@ -267,9 +267,9 @@ TEST_F(ReaderTest, OpensOnlyReadableRegularFiles)
 // the window moves come out whole.
 TEST_F(ReaderTest, LargeInputReadsTheSameThroughTheWindow)
 {
-    const std::string pieces[] = {"|L0A0B1C1D", "|c0F\r\n", "text run ", "!|#", "\x1b[1;31m",
-                                  "@X0F@", "|ab\\\r\ncd", "|a\\|b", "\r\n", "!x", "\0"s,
-                                  std::string(700, 'w')};
+    const std::string pieces[] = {"|L0A0B1C1D", "|c0F\r\n", "text run ",   "!|#",
+                                  "\x1b[1;31m", "@X0F@",    "|ab\\\r\ncd", "|a\\|b",
+                                  "\r\n",       "!x",       "\0"s,         std::string(700, 'w')};
     std::string bytes;
     std::mt19937 rng(7);
     while (bytes.size() < 600 * 1024) {
@@ -290,7 +290,8 @@ TEST_F(ReaderTest, LargeInputReadsTheSameThroughTheWindow)
     ASSERT_EQ(pipe(fds), 0);
     std::thread writer([&] {
         for (size_t at = 0; at < bytes.size();) {   // in odd-sized pieces, as a pipe delivers
-            const ssize_t n = ::write(fds[1], bytes.data() + at, std::min<size_t>(5000, bytes.size() - at));
+            const ssize_t n =
+                ::write(fds[1], bytes.data() + at, std::min<size_t>(5000, bytes.size() - at));
             if (n <= 0) {
                 break;
             }
@@ -305,5 +306,5 @@ TEST_F(ReaderTest, LargeInputReadsTheSameThroughTheWindow)
     ::close(fds[0]);
 }
 
-} // namespace
-} // namespace klarven
+}   // namespace
+}   // namespace klarven

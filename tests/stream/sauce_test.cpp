@@ -4,8 +4,8 @@
 #include <cstring>
 #include <thread>
 
-#include <unistd.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "stream/input.h"
@@ -16,8 +16,8 @@ namespace {
 
 // A screen, then optionally 1Ah, a comment block of `comments` lines and a record claiming
 // `claimed` comment lines.
-std::vector<uint8_t> with_sauce(const std::string& screen, bool eof_byte, int comments,
-                                int claimed, bool comnt_id = true)
+std::vector<uint8_t> with_sauce(const std::string& screen, bool eof_byte, int comments, int claimed,
+                                bool comnt_id = true)
 {
     std::vector<uint8_t> out(screen.begin(), screen.end());
     if (eof_byte) {
@@ -47,7 +47,8 @@ TEST(Sauce, WellFormedRecordEndsTheScreenBeforeTheEofByteAndComments)
         int comments;
     } cases[] = {{true, 0}, {false, 0}, {true, 2}, {false, 1}};
     for (const Case& c : cases) {
-        std::vector<uint8_t> bytes = with_sauce("|c0F|L00001010", c.eof_byte, c.comments, c.comments);
+        std::vector<uint8_t> bytes =
+            with_sauce("|c0F|L00001010", c.eof_byte, c.comments, c.comments);
         SauceRecord rec;
         ASSERT_TRUE(sauce_parse(bytes.data(), bytes.size(), rec)) << c.comments;
         EXPECT_EQ(rec.data_size, 14u) << c.eof_byte << " " << c.comments;
@@ -91,8 +92,9 @@ TEST(Sauce, StrayBytesAfterTheRecord)
     struct Case {
         std::string after;
         bool record;
-    } cases[] = {{"\r\n", true}, {std::string(1, '\0'), true}, {"\x1a\x1a\r\n", true},
-                 {"\n\n\n\n\n", false}, {"x", false}, {"\r\nx", false}};
+    } cases[] = {{"\r\n", true},         {std::string(1, '\0'), true},
+                 {"\x1a\x1a\r\n", true}, {"\n\n\n\n\n", false},
+                 {"x", false},           {"\r\nx", false}};
     for (const Case& c : cases) {
         std::vector<uint8_t> bytes = with_sauce("|c0F", true, 1, 1);
         bytes.insert(bytes.end(), c.after.begin(), c.after.end());
@@ -156,5 +158,5 @@ TEST(Sauce, CutFromFilesAndPipes)
     ::close(fds[0]);
 }
 
-} // namespace
-} // namespace klarven
+}   // namespace
+}   // namespace klarven

@@ -83,4 +83,4 @@ inline std::vector<std::vector<uint8_t>> corpus_bytes()
     return files;
 }
 
-} // namespace klarven::support
+}   // namespace klarven::support

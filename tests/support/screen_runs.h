@@ -101,10 +101,10 @@ inline void draw_screen(const uint8_t* data, size_t size, const char* name = "SC
 inline size_t list_screen(const uint8_t* data, size_t size, const char* name = "SCREEN.RIP")
 {
     opt.COMMAND_ONLY = ON;
-    opt.OUT_TO_FILE  = ON;
-    drv.file         = name;
-    drv.match_name   = name;
-    drv.match_size   = static_cast<uint32_t>(size);
+    opt.OUT_TO_FILE = ON;
+    drv.file = name;
+    drv.match_name = name;
+    drv.match_size = static_cast<uint32_t>(size);
     listing.outfile.open_memory();
     open_input(data, size);
     while (!ripfile.at_end()) {
@@ -154,11 +154,11 @@ inline void icon_run(const char* directory, const uint8_t* data, size_t size)
     }
     std::fclose(f);
 
-    const uint8_t a     = size > 0 ? data[size - 1] : 0;
-    const uint8_t b     = size > 1 ? data[size - 2] : 0;
-    const uint8_t c     = size > 2 ? data[size - 3] : 0;
-    const unsigned x    = (a * 5u) % 700u;
-    const unsigned y    = (b * 3u) % 400u;
+    const uint8_t a = size > 0 ? data[size - 1] : 0;
+    const uint8_t b = size > 1 ? data[size - 2] : 0;
+    const uint8_t c = size > 2 ? data[size - 3] : 0;
+    const unsigned x = (a * 5u) % 700u;
+    const unsigned y = (b * 3u) % 400u;
     const unsigned mode = c % 6u;
 
     open_device();
@@ -172,4 +172,4 @@ inline void icon_run(const char* directory, const uint8_t* data, size_t size)
     closegraph();
 }
 
-} // namespace klarven::harness
+}   // namespace klarven::harness
