@@ -32,6 +32,18 @@ namespace klarven::test {
 
 using klarven::reset_all_state;
 
+// `width` MegaNum digits of `value` (base 36, the most significant first).
+inline std::string mn(int value, int width = 2)
+{
+    std::string digits(static_cast<size_t>(width), '0');
+    for (int i = width - 1; i >= 0; --i) {
+        const int d = value % 36;
+        digits[static_cast<size_t>(i)] = static_cast<char>(d < 10 ? '0' + d : 'A' + d - 10);
+        value /= 36;
+    }
+    return digits;
+}
+
 // Opens the headless device as graphics start-up does for a file: the device at its start
 // values, and the text window at (1, 1) - (639, 349) with 8 x 8 cells and the cursor at (0, 0).
 inline void open_headless_graphics()

@@ -10,18 +10,6 @@
 namespace klarven::test {
 namespace {
 
-// MegaNum digits of `value`, `width` wide.
-std::string mn(int value, int width)
-{
-    std::string digits(static_cast<size_t>(width), '0');
-    for (int i = width - 1; i >= 0; --i) {
-        const int d = value % 36;
-        digits[static_cast<size_t>(i)] = static_cast<char>(d < 10 ? '0' + d : 'A' + d - 10);
-        value /= 36;
-    }
-    return digits;
-}
-
 struct Style {
     int width = 0, height = 0, orient = 2, flags = 0, size = 0;
     int dfore = 15, dback = 1, bright = 14, dark = 8, surface = 7, corner = 13;

@@ -13,28 +13,17 @@
 namespace klarven::test {
 namespace {
 
-std::string mn2(int value)
-{
-    std::string digits = "00";
-    for (int i = 1; i >= 0; --i) {
-        const int d = value % 36;
-        digits[static_cast<size_t>(i)] = static_cast<char>(d < 10 ? '0' + d : 'A' + d - 10);
-        value /= 36;
-    }
-    return digits;
-}
-
 std::string get_image(int x0, int y0, int x1, int y1)
 {
-    return "1C" + mn2(x0) + mn2(y0) + mn2(x1) + mn2(y1) + "0";
+    return "1C" + mn(x0) + mn(y0) + mn(x1) + mn(y1) + "0";
 }
 std::string put_image(int x, int y, int mode)
 {
-    return "1P" + mn2(x) + mn2(y) + mn2(mode) + "0";
+    return "1P" + mn(x) + mn(y) + mn(mode) + "0";
 }
 std::string load_icon(int x, int y, const std::string& name)
 {
-    return "1I" + mn2(x) + mn2(y) + "00" + "0" + "00" + name;
+    return "1I" + mn(x) + mn(y) + "00" + "0" + "00" + name;
 }
 
 // The colour of pixel (x, y) in the test icons.

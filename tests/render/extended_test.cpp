@@ -14,18 +14,6 @@
 namespace klarven::test {
 namespace {
 
-// `width` MegaNum digits of `value`.
-std::string mn(int value, int width = 2)
-{
-    std::string digits(static_cast<size_t>(width), '0');
-    for (int i = width - 1; i >= 0; --i) {
-        const int d = value % 36;
-        digits[static_cast<size_t>(i)] = static_cast<char>(d < 10 ? '0' + d : 'A' + d - 10);
-        value /= 36;
-    }
-    return digits;
-}
-
 // A command's letters followed by its 2-digit fields.
 std::string rip(const std::string& letters, std::initializer_list<int> fields)
 {
