@@ -1,7 +1,7 @@
 // Code page 437, the PC's character set, as Unicode: kCp437[byte] is the character the PC shows
 // for that byte. 1 to 31 and 127 are the PC's picture glyphs, not controls; 0 shows as a blank.
-// Used by the console to write the bytes on a terminal and by tools/fontconv to find each
-// byte's glyph in a Unicode font.
+// Used by the console to write the bytes on a terminal and by tools/fontconv to check the
+// label of each byte's glyph in the bitmap font sources.
 #pragma once
 
 #include <cstdint>

@@ -150,17 +150,17 @@ struct StrokeFont {
 // clang-format off
 constexpr StrokeFont kStrokeFonts[kLastFont + 1] = {
     {},
-    {&kFaceRowmant, 24, 7, 21, 0, 2, 0, 0, 1000, &kFittedTriplex, false},     // 1 triplex
-    {&kFaceFutural, 7, 2, 6, 2, 2, -2, 0, 1210, &kFittedSmall, false},        // 2 small
-    {&kFaceRowmans, 25, 7, 21, 1, 0, 3, 0, 1000, &kFittedSans, false,         // 3 sans-serif
-     &kFaceFuturam},
-    {&kFaceGothiceng, 25, 7, 21, 0, 2, 0, 0, 1000, &kFittedSans, false},      // 4 gothic
-    {&kFaceCursive, 25, 12, 21, 0, 0, 2, 0, 1000, nullptr, false},            // 5 script
-    {&kFaceFutural, 28, 7, 21, 0, 0, 2, 0, 1000, nullptr, false},             // 6 simplex
-    {&kFaceTimesib, 24, 7, 21, 0, 0, 2, 0, 1000, nullptr, false},             // 7 triplex script
-    {&kFaceTimesr, 28, 7, 21, 0, 0, 5, 18, 1000, nullptr, false},             // 8 complex
-    {&kFaceFutural, 45, 10, 42, 0, 0, 2, 0, 1000, nullptr, false},            // 9 european
-    {&kFaceFuturam, 53, 7, 40, 0, 0, 2, 0, 1000, nullptr, true},              // 10 bold
+    {&kGlyphsTriplex, 24, 7, 21, 0, 2, 0, 0, 1000, &kFittedTriplex, false},         // 1 triplex
+    {&kGlyphsSmall, 7, 2, 6, 2, 2, -2, 0, 1210, &kFittedSmall, false},              // 2 small
+    {&kGlyphsSansSerifSingle, 25, 7, 21, 1, 0, 3, 0, 1000, &kFittedSans, false,     // 3 sans-serif
+     &kGlyphsSansSerif},
+    {&kGlyphsGothic, 25, 7, 21, 0, 2, 0, 0, 1000, &kFittedSans, false},             // 4 gothic
+    {&kGlyphsScript, 25, 12, 21, 0, 0, 2, 0, 1000, nullptr, false},                 // 5 script
+    {&kGlyphsSimplex, 28, 7, 21, 0, 0, 2, 0, 1000, nullptr, false},                 // 6 simplex
+    {&kGlyphsTriplexScript, 24, 7, 21, 0, 0, 2, 0, 1000, nullptr, false},           // 7 triplex script
+    {&kGlyphsComplex, 28, 7, 21, 0, 0, 5, 18, 1000, nullptr, false},                // 8 complex
+    {&kGlyphsEuropean, 45, 10, 42, 0, 0, 2, 0, 1000, nullptr, false},               // 9 european
+    {&kGlyphsBold, 53, 7, 40, 0, 0, 2, 0, 1000, nullptr, true},                     // 10 bold
 };
 // clang-format on
 

@@ -1,4 +1,5 @@
-// Font data converted at build time by tools/fontconv (see cmake/fonts.cmake).
+// Font data made at build time by tools/fontconv from the glyph sources in device/fonts/
+// (see cmake/fonts.cmake and device/fonts/README.md).
 #pragma once
 
 #include <cstdint>
@@ -6,8 +7,8 @@
 namespace klarven {
 
 // Code page 437 bitmap glyphs, one byte per row, bit 7 the leftmost pixel.
-extern const uint8_t kFont8x8[256][8];
-extern const uint8_t kFont8x14[256][14];
+extern const uint8_t kGlyphsBitmap8x8[256][8];      // font 0
+extern const uint8_t kGlyphsConsole8x14[256][14];   // the console's cells over the picture
 
 // A stroked glyph: side bearings, the extent of its ink across (the bearings for a glyph
 // without points) and its points, in the face's units (y grows downwards, the baseline of
@@ -23,14 +24,17 @@ struct StrokeFontData {
     int glyph_count;
     const int8_t* points;   // x, y pairs
 };
-// The Hershey faces the stroked fonts are drawn with, named after their files.
-extern const StrokeFontData kFaceRowmant;
-extern const StrokeFontData kFaceFutural;
-extern const StrokeFontData kFaceRowmans;
-extern const StrokeFontData kFaceGothiceng;
-extern const StrokeFontData kFaceCursive;
-extern const StrokeFontData kFaceTimesib;
-extern const StrokeFontData kFaceTimesr;
-extern const StrokeFontData kFaceFuturam;
+// The stroked fonts, each from the source file of its name.
+extern const StrokeFontData kGlyphsTriplex;
+extern const StrokeFontData kGlyphsSmall;
+extern const StrokeFontData kGlyphsSansSerif;
+extern const StrokeFontData kGlyphsSansSerifSingle;
+extern const StrokeFontData kGlyphsGothic;
+extern const StrokeFontData kGlyphsScript;
+extern const StrokeFontData kGlyphsSimplex;
+extern const StrokeFontData kGlyphsTriplexScript;
+extern const StrokeFontData kGlyphsComplex;
+extern const StrokeFontData kGlyphsEuropean;
+extern const StrokeFontData kGlyphsBold;
 
 }   // namespace klarven

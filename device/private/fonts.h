@@ -12,11 +12,11 @@ namespace klarven {
 // The 8 x 8 rows of a code page 437 character.
 inline const uint8_t* bitmap_glyph8(uint8_t ch)
 {
-    return kFont8x8[ch];
+    return kGlyphsBitmap8x8[ch];
 }
 inline const uint8_t* bitmap_glyph14(uint8_t ch)
 {
-    return kFont8x14[ch];
+    return kGlyphsConsole8x14[ch];
 }
 
 // Whether settextstyle may select `font`: 0 to 4 always, 5 to 10 once registered.
