@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "device/graphics.h"
@@ -637,14 +638,39 @@ void draw_console_cell(int col, int row, uint8_t ch, int fg, int bg)
     if (col < 0 || col >= kScreenWidth / 8 || row < 0 || row * 14 + 14 > kScreenHeight) {
         return;
     }
+    // Each glyph row is a bit pattern; its eight pixels make one word, the set bits in the text
+    // colour and the rest in the background, written without a test per pixel or per row (the
+    // bottom line of "/c" redraws two rows of cells for every command).
+    struct Spread {
+        uint64_t words[256];
+    };
+    static const Spread kSpread = [] {
+        Spread spread{};
+        for (int bits = 0; bits < 256; ++bits) {
+            uint8_t bytes[8];
+            for (int u = 0; u < 8; ++u) {
+                bytes[u] = ((bits >> (7 - u)) & 1) ? 0xFF : 0x00;
+            }
+            std::memcpy(&spread.words[bits], bytes, sizeof bytes);
+        }
+        return spread;
+    }();
+    const uint64_t fg_word = 0x0101010101010101ull * uint64_t(fg & 15);
+    const uint64_t bg_word = 0x0101010101010101ull * uint64_t(bg & 15);
     const uint8_t* rows = bitmap_glyph14(ch);
     Framebuffer& fb = framebuffer();
-    for (int v = 0; v < 14; ++v) {
-        uint8_t* p = &fb.pixels[row * 14 + v][col * 8];
-        for (int u = 0; u < 8; ++u) {
-            p[u] = uint8_t(((rows[v] >> (7 - u)) & 1) ? (fg & 15) : (bg & 15));
-        }
+    uint8_t* top = &fb.pixels[row * 14][col * 8];
+    [&]<size_t... V>(std::index_sequence<V...>)
+    {
+        (
+            [&] {
+                const uint64_t mask = kSpread.words[rows[V]];
+                const uint64_t word = (mask & fg_word) | (~mask & bg_word);
+                std::memcpy(top + V * sizeof fb.pixels[0], &word, sizeof word);
+            }(),
+            ...);
     }
+    (std::make_index_sequence<14>{});
     fb.dirty = true;
 }
 
