@@ -39,6 +39,18 @@ size_t printable_sequence(const uint8_t* s, size_t left)
     return valid && !(cp >= 0x80 && cp <= 0x9F) ? n : 0;
 }
 
+// The bidirectional embedding, override and isolate controls: shown as they are, they would
+// turn the rest of the line around, so that a name could display as another one. The code point
+// of the one that the valid sequence of `n` bytes at `s` is, or 0.
+uint32_t bidi_control(const uint8_t* s, size_t n)
+{
+    if (n != 3 || s[0] != 0xE2) {
+        return 0;
+    }
+    const uint32_t cp = 0x2000u | uint32_t(s[1] & 0x3F) << 6 | (s[2] & 0x3F);
+    return (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069) ? cp : 0;
+}
+
 }   // namespace
 
 std::string printable(std::string_view text)
@@ -50,6 +62,20 @@ std::string printable(std::string_view text)
     out.reserve(end);
     for (size_t i = 0; i < end;) {
         const size_t n = printable_sequence(s + i, end - i);
+        if (n == 1 && s[i] == '\\') {
+            // Doubled, so that a real backslash never reads as the start of an escape.
+            out += "\\\\";
+            ++i;
+            continue;
+        }
+        if (const uint32_t cp = bidi_control(s + i, n)) {
+            out += "\\u";
+            for (int shift = 12; shift >= 0; shift -= 4) {
+                out += kHex[(cp >> shift) & 15];
+            }
+            i += n;
+            continue;
+        }
         if (n > 0) {
             out.append(text.data() + i, n);
             i += n;

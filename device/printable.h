@@ -11,7 +11,9 @@ namespace klarven {
 // Valid UTF-8 stays as it is ("café" is shown as "café"). Every control byte (00h-1Fh, 7Fh),
 // every C1 control (U+0080-U+009F, which some terminals obey as well) and every byte that is
 // not part of valid UTF-8 is shown as a \xNN escape, so a name can neither steer the terminal
-// nor break the line it is shown on.
+// nor break the line it is shown on. The bidirectional controls (U+202A-U+202E, U+2066-U+2069),
+// which would show the rest of a name reversed, are shown as \uNNNN, and a backslash as \\, so
+// that an escape and the same characters typed in a name never look alike.
 std::string printable(std::string_view text);
 
 }   // namespace klarven

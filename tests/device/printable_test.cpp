@@ -1,4 +1,5 @@
-// Outside names as they are shown: UTF-8 as it is, controls and invalid bytes escaped.
+// Outside names as they are shown: UTF-8 as it is; controls, bidirectional controls, invalid
+// bytes and backslashes escaped.
 #include <gtest/gtest.h>
 
 #include "device/printable.h"
@@ -23,6 +24,10 @@ TEST(Printable, ValidUtf8StaysAndEverythingElseIsEscaped)
         {"\xed\xa0\x80", "\\xed\\xa0\\x80"},           // a surrogate
         {"\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},  // past U+10FFFF
         {"\xe2\x28\xa1", "\\xe2(\\xa1"},               // a broken sequence; the '(' survives
+        {"a\\x1b\\", "a\\\\x1b\\\\"},                    // typed backslashes are doubled
+        {"\xe2\x80\xaegpj.exe", "\\u202egpj.exe"},       // right-to-left override
+        {"\xe2\x80\xaa\xe2\x81\xa6\xe2\x81\xa9", "\\u202a\\u2066\\u2069"},   // the range's ends
+        {"\xe2\x80\xa9\xe2\x80\xaf\xe2\x81\xa5\xe2\x81\xaa", "\xe2\x80\xa9\xe2\x80\xaf\xe2\x81\xa5\xe2\x81\xaa"},
     };
     // clang-format on
     for (const Case& c : cases) {
