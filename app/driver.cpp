@@ -501,13 +501,13 @@ std::string window_title(const SauceRecord* sauce)
     title += drv.match_name;
     if (sauce != nullptr) {
         if (!sauce->title.empty()) {
-            title += " - " + sauce->title;
+            title += " - " + sauce_ascii(sauce->title);
         }
         if (!sauce->author.empty()) {
-            title += " by " + sauce->author;
+            title += " by " + sauce_ascii(sauce->author);
         }
         if (!sauce->group.empty()) {
-            title += " (" + sauce->group + ")";
+            title += " (" + sauce_ascii(sauce->group) + ")";
         }
     }
     return printable(title);

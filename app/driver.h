@@ -16,8 +16,8 @@ int klarven_main(int argc, char** argv);
 
 // ---- the steps klarven_main is made of ----
 
-// The window title: "KLARVEN v3.01 - NAME", then the SAUCE title, author and group if given,
-// made printable.
+// The window title: "KLARVEN v3.01 - NAME", then the SAUCE title, author and group if given
+// (each byte outside printable ASCII as '?'), made printable.
 std::string window_title(const SauceRecord* sauce);
 
 // The bottom line: "RipCommand: " and the current command on console row 23.

@@ -2,20 +2,25 @@
 
 #include <cstdint>
 
+#include "device/cp437.h"
+
 namespace klarven {
 
 namespace {
 
-// The length of the valid UTF-8 sequence of a printable character at `s` (of `left` bytes),
-// or 0 when the first byte must be escaped.
-size_t printable_sequence(const uint8_t* s, size_t left)
+constexpr char kHex[] = "0123456789abcdef";
+
+// The length of the valid UTF-8 sequence at `s` (of `left` bytes), with its code point in
+// `cp`; 0 when the first byte does not begin one (a stray continuation byte, an overlong form,
+// a surrogate, a code point past U+10FFFF, a sequence cut short).
+size_t utf8_sequence(const uint8_t* s, size_t left, uint32_t& cp)
 {
     const uint8_t b = s[0];
     if (b < 0x80) {
-        return b >= 0x20 && b != 0x7F ? 1 : 0;
+        cp = b;
+        return 1;
     }
     size_t n = 0;
-    uint32_t cp = 0;
     uint32_t min = 0;
     if (b >= 0xC2 && b <= 0xDF) {
         n = 2, cp = b & 0x1F, min = 0x80;
@@ -36,47 +41,53 @@ size_t printable_sequence(const uint8_t* s, size_t left)
         cp = (cp << 6) | (s[i] & 0x3F);
     }
     const bool valid = cp >= min && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
-    return valid && !(cp >= 0x80 && cp <= 0x9F) ? n : 0;
+    return valid ? n : 0;
+}
+
+// C0 controls, DEL and the C1 controls, which some terminals obey too.
+bool is_control(uint32_t cp)
+{
+    return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F);
 }
 
 // The bidirectional embedding, override and isolate controls: shown as they are, they would
-// turn the rest of the line around, so that a name could display as another one. The code point
-// of the one that the valid sequence of `n` bytes at `s` is, or 0.
-uint32_t bidi_control(const uint8_t* s, size_t n)
+// turn the rest of the line around, so that a name could display as another one.
+bool is_bidi_control(uint32_t cp)
 {
-    if (n != 3 || s[0] != 0xE2) {
-        return 0;
+    return (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069);
+}
+
+void append_u_escape(std::string& out, uint32_t cp)
+{
+    out += "\\u";
+    for (int shift = 12; shift >= 0; shift -= 4) {
+        out += kHex[(cp >> shift) & 15];
     }
-    const uint32_t cp = 0x2000u | uint32_t(s[1] & 0x3F) << 6 | (s[2] & 0x3F);
-    return (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069) ? cp : 0;
 }
 
 }   // namespace
 
 std::string printable(std::string_view text)
 {
-    static const char kHex[] = "0123456789abcdef";
     const auto* s = reinterpret_cast<const uint8_t*>(text.data());
     const size_t end = text.size();
     std::string out;
     out.reserve(end);
     for (size_t i = 0; i < end;) {
-        const size_t n = printable_sequence(s + i, end - i);
+        uint32_t cp = 0;
+        const size_t n = utf8_sequence(s + i, end - i, cp);
         if (n == 1 && s[i] == '\\') {
             // Doubled, so that a real backslash never reads as the start of an escape.
             out += "\\\\";
             ++i;
             continue;
         }
-        if (const uint32_t cp = bidi_control(s + i, n)) {
-            out += "\\u";
-            for (int shift = 12; shift >= 0; shift -= 4) {
-                out += kHex[(cp >> shift) & 15];
-            }
+        if (n > 0 && is_bidi_control(cp)) {
+            append_u_escape(out, cp);
             i += n;
             continue;
         }
-        if (n > 0) {
+        if (n > 0 && !is_control(cp)) {
             out.append(text.data() + i, n);
             i += n;
             continue;
@@ -86,6 +97,45 @@ std::string printable(std::string_view text)
         out += kHex[s[i] & 15];
         ++i;
     }
+    return out;
+}
+
+std::string json_string(std::string_view text)
+{
+    const auto* s = reinterpret_cast<const uint8_t*>(text.data());
+    const size_t end = text.size();
+    std::string out;
+    out.reserve(end + 2);
+    out += '"';
+    for (size_t i = 0; i < end;) {
+        uint32_t cp = 0;
+        const size_t n = utf8_sequence(s + i, end - i, cp);
+        if (n == 0) {
+            // Not UTF-8: the byte is taken as the PC's character set has it.
+            append_u_escape(out, kCp437[s[i]]);
+            ++i;
+            continue;
+        }
+        switch (cp) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        default:
+            // Line and paragraph separators end a line in JavaScript source.
+            if (is_control(cp) || is_bidi_control(cp) || cp == 0x2028 || cp == 0x2029) {
+                append_u_escape(out, cp);
+            } else {
+                out.append(text.data() + i, n);
+            }
+            break;
+        }
+        i += n;
+    }
+    out += '"';
     return out;
 }
 

@@ -1,6 +1,6 @@
 // Names and texts from outside the program (file names, pattern arguments, SAUCE fields) as
 // they are shown: in messages, in "wrote ..." lines, in the listing's heading and in the window
-// title. Every such text goes through printable() first.
+// title. Every such text goes through printable() first; in JSON output, through json_string().
 #pragma once
 
 #include <string>
@@ -15,5 +15,13 @@ namespace klarven {
 // which would show the rest of a name reversed, are shown as \uNNNN, and a backslash as \\, so
 // that an escape and the same characters typed in a name never look alike.
 std::string printable(std::string_view text);
+
+// `text` as a JSON string, quotes included, that any JSON reader takes whatever bytes it holds.
+// Valid UTF-8 stays as it is. A byte that is not part of valid UTF-8 is read as code page 437,
+// the PC's character set, and written as the \u escape of that character (82h, "é", as \u00e9;
+// B0h, "░", as \u2591). Quotes and backslashes are escaped, \n \r \t \b \f as such, every
+// other control character (00h-1Fh, 7Fh, U+0080-U+009F), the bidirectional controls and
+// U+2028/U+2029 as \uNNNN.
+std::string json_string(std::string_view text);
 
 }   // namespace klarven

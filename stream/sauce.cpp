@@ -14,24 +14,22 @@ constexpr size_t kAuthorAt = 42;
 constexpr size_t kAuthorLen = 20;
 constexpr size_t kGroupAt = 62;
 constexpr size_t kGroupLen = 20;
+constexpr size_t kDateAt = 82;
+constexpr size_t kDateLen = 8;
+constexpr size_t kDataTypeAt = 94;
+constexpr size_t kFileTypeAt = 95;
 constexpr size_t kCommentsAt = 104;
+constexpr size_t kCommentId = 5;   // "COMNT"
 constexpr uint8_t kEndOfFile = 0x1A;
 
-// A fixed-width text field, made safe for a window title: padding dropped, and only printable
-// ASCII kept as it is (the fields are in code page 437 and may hold anything).
+// A fixed-width text field without its padding.
 std::string field(const uint8_t* record, size_t at, size_t len)
 {
     size_t n = len;
     while (n > 0 && (record[at + n - 1] == ' ' || record[at + n - 1] == 0)) {
         --n;
     }
-    std::string text;
-    text.reserve(n);
-    for (size_t i = 0; i < n; ++i) {
-        uint8_t c = record[at + i];
-        text += (c >= 0x20 && c < 0x7F) ? static_cast<char>(c) : '?';
-    }
-    return text;
+    return std::string(reinterpret_cast<const char*>(record + at), n);
 }
 
 bool is_stray(uint8_t byte)
@@ -51,11 +49,16 @@ bool parse_at_end(const uint8_t* data, size_t size, SauceRecord& out)
     size_t start = size - kSauceRecordSize;
     const int count = record[kCommentsAt];
     if (count > 0) {
-        const size_t block = 5 + kSauceCommentLine * static_cast<size_t>(count);
-        if (block > start || std::memcmp(data + start - block, "COMNT", 5) != 0) {
+        const size_t block = kCommentId + kSauceCommentLine * static_cast<size_t>(count);
+        if (block > start || std::memcmp(data + start - block, "COMNT", kCommentId) != 0) {
             return false;
         }
         start -= block;
+    }
+    out.comments.clear();
+    for (int i = 0; i < count; ++i) {
+        const size_t line = start + kCommentId + kSauceCommentLine * static_cast<size_t>(i);
+        out.comments.push_back(field(data, line, kSauceCommentLine));
     }
     if (start > 0 && data[start - 1] == kEndOfFile) {
         --start;
@@ -63,7 +66,9 @@ bool parse_at_end(const uint8_t* data, size_t size, SauceRecord& out)
     out.title = field(record, kTitleAt, kTitleLen);
     out.author = field(record, kAuthorAt, kAuthorLen);
     out.group = field(record, kGroupAt, kGroupLen);
-    out.comments = count;
+    out.date = field(record, kDateAt, kDateLen);
+    out.data_type = record[kDataTypeAt];
+    out.file_type = record[kFileTypeAt];
     out.data_size = start;
     return true;
 }
@@ -84,6 +89,18 @@ bool sauce_parse(const uint8_t* data, size_t size, SauceRecord& out)
         }
     }
     return false;
+}
+
+std::string sauce_ascii(const std::string& field)
+{
+    std::string text = field;
+    for (char& c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte >= 0x7F) {
+            c = '?';
+        }
+    }
+    return text;
 }
 
 bool sauce_cut(InputStream& input, SauceRecord& out)

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace klarven {
 
@@ -19,13 +20,21 @@ constexpr size_t kSauceCommentLine = 64;
 // Stray bytes (CR, LF, NUL, 1Ah) that archives leave after the record, and still a record.
 constexpr size_t kSauceTrailingBytes = 4;
 
+// The text fields hold the bytes as stored, trailing spaces and NULs removed: code page 437 in
+// principle, anything at all in practice. sauce_ascii() makes one safe for a window title.
 struct SauceRecord {
-    std::string title;   // trailing spaces and NULs removed; bytes outside 20h-7Eh become '?'
+    std::string title;
     std::string author;
     std::string group;
-    int comments = 0;       // comment lines in the block before the record
+    std::string date;   // "CCYYMMDD" as stored
+    uint8_t data_type = 0;
+    uint8_t file_type = 0;
+    std::vector<std::string> comments;   // the lines of the comment block before the record
     size_t data_size = 0;   // bytes before the 1Ah / comment block / record: the screen itself
 };
+
+// `field` with every byte outside printable ASCII (20h-7Eh) shown as '?'.
+std::string sauce_ascii(const std::string& field);
 
 // True when `data` ends with a well-formed SAUCE record ("SAUCE00" at the start of the last
 // 128 bytes, and a comment block that fits and begins with "COMNT" when the count asks for

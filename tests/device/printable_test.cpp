@@ -35,5 +35,31 @@ TEST(Printable, ValidUtf8StaysAndEverythingElseIsEscaped)
     }
 }
 
+// JSON strings: UTF-8 as it is, what JSON forbids or a terminal obeys escaped, and bytes that
+// are no UTF-8 as the escape of their code page 437 character.
+TEST(Printable, JsonStringsHoldAnyBytes)
+{
+    // clang-format off
+    struct Case {
+        std::string in, out;
+    } cases[] = {
+        {"", "\"\""},
+        {"City \"at\" C:\\ART", "\"City \\\"at\\\" C:\\\\ART\""},
+        {"caf\xc3\xa9 \xe2\x96\x88", "\"caf\xc3\xa9 \xe2\x96\x88\""},
+        {"a\x1b[2J\a\n\r\t\b\f\x7f", "\"a\\u001b[2J\\u0007\\n\\r\\t\\b\\f\\u007f\""},
+        {std::string("n\0m", 3), "\"n\\u0000m\""},
+        {"\xc2\x9b" "31m", "\"\\u009b31m\""},                  // a C1 control in valid UTF-8
+        {"\xe2\x80\xa8", "\"\\u2028\""},                      // a line separator
+        {"a\xe2\x80\xae" "b", "\"a\\u202eb\""},                  // a right-to-left override
+        {"Caf\x82 \xb0\xdb", "\"Caf\\u00e9 \\u2591\\u2588\""},  // code page 437
+        {"\xc3(", "\"\\u251c(\""},                              // a sequence cut short
+        {"\xed\xa0\x80", "\"\\u03c6\\u00e1\\u00c7\""},          // a surrogate: three bytes
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        EXPECT_EQ(json_string(c.in), c.out) << testing::PrintToString(c.in);
+    }
+}
+
 }   // namespace
 }   // namespace klarven

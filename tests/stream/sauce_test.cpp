@@ -26,7 +26,11 @@ std::vector<uint8_t> with_sauce(const std::string& screen, bool eof_byte, int co
     if (comments > 0) {
         const char* id = comnt_id ? "COMNT" : "XXXXX";
         out.insert(out.end(), id, id + 5);
-        out.insert(out.end(), 64 * static_cast<size_t>(comments), 'c');
+        for (int i = 0; i < comments; ++i) {
+            std::string line = "note " + std::to_string(i + 1);
+            line.resize(64, ' ');
+            out.insert(out.end(), line.begin(), line.end());
+        }
     }
     uint8_t record[128];
     std::memset(record, ' ', sizeof record);
@@ -35,6 +39,9 @@ std::vector<uint8_t> with_sauce(const std::string& screen, bool eof_byte, int co
     std::memcpy(record + 42, "Artist", 6);
     std::memset(record + 62, 0, 20);
     std::memcpy(record + 62, "Gr\x82up", 5);
+    std::memcpy(record + 82, "19950315", 8);
+    record[94] = 1;   // character data
+    record[95] = 0;
     record[104] = static_cast<uint8_t>(claimed);
     out.insert(out.end(), record, record + 128);
     return out;
@@ -54,8 +61,14 @@ TEST(Sauce, WellFormedRecordEndsTheScreenBeforeTheEofByteAndComments)
         EXPECT_EQ(rec.data_size, 14u) << c.eof_byte << " " << c.comments;
         EXPECT_EQ(rec.title, "City at Night");
         EXPECT_EQ(rec.author, "Artist");
-        EXPECT_EQ(rec.group, "Gr?up");   // padding NULs dropped, a non-ASCII byte made safe
-        EXPECT_EQ(rec.comments, c.comments);
+        EXPECT_EQ(rec.group, "Gr\x82up");   // padding NULs dropped, the bytes kept
+        EXPECT_EQ(sauce_ascii(rec.group), "Gr?up");
+        EXPECT_EQ(rec.date, "19950315");
+        EXPECT_EQ(rec.data_type, 1);
+        ASSERT_EQ(rec.comments.size(), static_cast<size_t>(c.comments));
+        for (int i = 0; i < c.comments; ++i) {
+            EXPECT_EQ(rec.comments[static_cast<size_t>(i)], "note " + std::to_string(i + 1));
+        }
     }
 }
 
