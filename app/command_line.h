@@ -27,8 +27,10 @@ struct RunArguments {
     std::string name;                 // the first argument, as given
     std::vector<std::string> files;   // further arguments that name files, in the order given
     std::string out_dir;              // "/out DIR": the folder pictures are written into
+                                      // ("-": standard output)
     int jobs = 0;                     // "/j N": files of a batch converted at once; 0: one per core
     void reset() { *this = RunArguments{}; }
+    bool out_to_stdout() const { return out_dir == "-"; }
 };
 extern RunArguments run_args;
 

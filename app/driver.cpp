@@ -222,9 +222,20 @@ void end_of_file()
 bool export_picture(const Match& match, const char* extension, const OutputKind& kind,
                     bool (*encode)(std::vector<uint8_t>&, std::string&), std::string& written)
 {
-    written = picture_name(match.dir, match.name, run_args.out_dir, extension);
     std::vector<uint8_t> bytes;
     std::string error;
+    if (run_args.out_to_stdout()) {
+        // The one picture of the run goes to standard output; nothing is written in a folder.
+        written.clear();
+        if (!encode(bytes, error)) {
+            message("cannot write the picture of " + quote_name(match.path()) +
+                    " to standard output: " + error);
+            return false;
+        }
+        console_pass_on({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+        return true;
+    }
+    written = picture_name(match.dir, match.name, run_args.out_dir, extension);
     if (encode(bytes, error) && write_output(written, kind, bytes.data(), bytes.size(), error)) {
         return true;
     }
@@ -261,7 +272,7 @@ void export_pictures(const Match& match, std::vector<std::string>& written)
         std::string name;
         const bool wrote = export_picture(match, e.extension, *e.kind, e.encode, name);
         outputs.pictures = outputs.pictures || !wrote;
-        if (wrote) {
+        if (wrote && !name.empty()) {
             written.push_back(name);
         }
     }
@@ -442,6 +453,22 @@ int convert_batch(const std::vector<Match>& matches)
         return batch.exit_code;
     }
     return batch.ok ? 0 : 98;
+}
+
+// Why the run cannot write its picture to standard output ("/out -"), or "".
+std::string stdout_picture_refusal(const std::vector<Match>& matches)
+{
+    if (matches.size() > 1) {
+        return "/out - writes the picture of one file to standard output, and " +
+               quote_name(run_args.name) + " gives " + std::to_string(matches.size()) + " files";
+    }
+    if (opt.PNG_EXPORT != OFF && opt.GIF_EXPORT != OFF) {
+        return "/out - writes one picture to standard output: /png or /gif, not both";
+    }
+    if (::isatty(STDOUT_FILENO)) {
+        return "not writing a picture to a terminal: /out - is for a pipe or a file";
+    }
+    return "";
 }
 
 bool is_help(const char* arg)
@@ -654,7 +681,13 @@ int klarven_main(int argc, char** argv)
         }
         output_protect(match.path());
     }
-    if (opt.exporting() && !run_args.out_dir.empty()) {
+    if (opt.exporting() && run_args.out_to_stdout()) {
+        if (const std::string refusal = stdout_picture_refusal(matches); !refusal.empty()) {
+            message(refusal);
+            return 98;
+        }
+        console_data_only();
+    } else if (opt.exporting() && !run_args.out_dir.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(run_args.out_dir, ec);
         if (!std::filesystem::is_directory(run_args.out_dir)) {

@@ -98,6 +98,7 @@ void extended_help()
         {3, "       /scale n   With /png or /gif: pictures n times as large (1-8)\n\r"},
         {3, "       /aspect    With /png or /gif: pictures at 4:3, as on a monitor\n\r"},
         {3, "       /out DIR   Write the pictures into the folder DIR\n\r"},
+        {3, "       /out -     Write the picture of the one file to standard output\n\r"},
         {3, "       /force     Write over pictures KLARVEN did not write\n\r"},
         {3, "       /j n       Convert n files at once (default: one per processor)\n\r"},
         {14, "Environment:\n\r"},

@@ -110,6 +110,7 @@ struct ConsoleState {
     OutputBuffer buffer;
     uint64_t flushed_at = 0;       // when the buffer was last written out, in ms
     std::string* sink = nullptr;   // tests: Terminal and Plain bytes go here
+    bool data_only = false;        // console text is dropped (console_data_only)
 };
 
 ConsoleState con;
@@ -154,6 +155,10 @@ void write_all(const char* data, size_t size)
 void flush_output()
 {
     if (con.buffer.empty()) {
+        return;
+    }
+    if (con.data_only) {
+        con.buffer.clear();
         return;
     }
     if (con.sink != nullptr) {
@@ -754,6 +759,7 @@ void console_restart()
     start.mode = con.mode;
     start.newline = con.newline;
     start.sink = con.sink;
+    start.data_only = con.data_only;
     con = std::move(start);
 }
 
@@ -773,14 +779,24 @@ void console_flush()
     flush_output();
 }
 
-void console_pass_on(const std::string& bytes)
+void console_pass_on(std::string_view bytes)
 {
     if (con.mode == ConsoleMode::Memory || con.mode == ConsoleMode::Discard) {
         write_text(bytes.data(), bytes.size(), kStdoutColor);
         return;
     }
     flush_output();
+    if (con.sink != nullptr) {
+        con.sink->append(bytes.data(), bytes.size());
+        return;
+    }
     write_all(bytes.data(), bytes.size());
+}
+
+void console_data_only()
+{
+    flush_output();
+    con.data_only = true;
 }
 
 void console_show_progress()
@@ -986,7 +1002,7 @@ void console_finish()
 
 void console_reset_colors_now()
 {
-    if (con.mode == ConsoleMode::Terminal && con.out_attr != kNoAttr &&
+    if (con.mode == ConsoleMode::Terminal && !con.data_only && con.out_attr != kNoAttr &&
         con.out_attr != kStdoutColor) {
         static const char reset[] = "\x1b[0m";
         ssize_t ignored = ::write(STDOUT_FILENO, reset, sizeof reset - 1);

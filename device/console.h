@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace klarven {
@@ -88,9 +89,14 @@ void console_flush();
 // Writes it when standard output is a terminal and it has waited 30 ms or more: the program
 // calls this as it goes, so a terminal shows progress while a file or pipe gets large writes.
 void console_show_progress();
-// Bytes another process made for standard output (a worker of a batch), written out as they
-// are after what is buffered; a write that fails counts as the console's own. Memory and
-// Discard take them as standard output text.
-void console_pass_on(const std::string& bytes);
+// Bytes for standard output that are no console text: what another process made for it (a
+// worker of a batch), a picture, JSON lines. Written out as they are after what is buffered; a
+// write that fails counts as the console's own. Memory and Discard take them as standard
+// output text.
+void console_pass_on(std::string_view bytes);
+// From now on standard output carries only what console_pass_on() writes (a picture, JSON
+// lines): console text still moves the model's cursor but is never written. For Terminal and
+// Plain output; a worker of a batch keeps it through console_restart().
+void console_data_only();
 
 }   // namespace klarven
