@@ -28,7 +28,8 @@ TEST(StdoutPicture, IsThePictureTheFileWouldHold)
         SCOPED_TRACE(screen);
         TempFolder dir;
         write_file(dir / "ART.RIP", screen);
-        const Result png = run_program({.args = {"ART.RIP", "/png", "/out", "-"}, .dir = dir.path()});
+        const Result png =
+            run_program({.args = {"ART.RIP", "/png", "/out", "-"}, .dir = dir.path()});
         EXPECT_EQ(png.code, 0) << png.err;
         EXPECT_EQ(png.err, "");
         EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"ART.RIP"});
@@ -43,7 +44,8 @@ TEST(StdoutPicture, IsThePictureTheFileWouldHold)
             EXPECT_EQ(std::memcmp(&piped.palette[i], &filed.palette[i], sizeof(Rgb)), 0) << i;
         }
 
-        const Result gif = run_program({.args = {"ART.RIP", "/gif", "/out", "-"}, .dir = dir.path()});
+        const Result gif =
+            run_program({.args = {"ART.RIP", "/gif", "/out", "-"}, .dir = dir.path()});
         EXPECT_EQ(gif.code, 0) << gif.err;
         EXPECT_TRUE(decode_gif(bytes_of(gif.out)).ok);
         ASSERT_EQ(run_program({.args = {"ART.RIP", "/gif"}, .dir = dir.path()}).code, 0);
@@ -89,7 +91,8 @@ TEST(StdoutPicture, RefusedUnlessOnePictureGoesToAPipeOrAFile)
         TempFolder dir;
         write_file(dir / "A.rip", small_screen('E'));
         write_file(dir / "B.rip", small_screen('C'));
-        const Result r = run_program({.args = c.args, .dir = dir.path(), .stdout_path = c.stdout_path});
+        const Result r =
+            run_program({.args = c.args, .dir = dir.path(), .stdout_path = c.stdout_path});
         EXPECT_EQ(r.code, 98);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, std::string("klarven: ") + c.message + "\n");
