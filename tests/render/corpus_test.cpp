@@ -78,27 +78,47 @@ std::string list_file(const std::filesystem::path& path)
     return text;
 }
 
-// Without /x every corpus picture (pixels and palette) and every listing stays as it was:
-// their digests are kept in tests/golden/corpus_digests.txt. A change on purpose is taken in
-// with tools/rebaseline, after looking at what changed.
-TEST_F(CorpusTest, GoldenDigestsOfTheDefaultProfile)
+// The digests of one file: its picture (pixels and palette) and its listing, under the profile
+// opt.profile holds.
+std::string file_digests(const std::filesystem::path& path)
+{
+    draw_file(path);
+    const Framebuffer& fb = framebuffer();
+    const uint64_t picture =
+        digest(fb.palette, sizeof fb.palette, digest(&fb.pixels[0][0], sizeof fb.pixels));
+    closegraph();
+    const std::string text = list_file(path);
+    const uint64_t listed = digest(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    std::ostringstream out;
+    out << std::hex << std::setw(16) << std::setfill('0') << picture << ' ' << std::setw(16)
+        << listed;
+    return out.str();
+}
+
+// Every corpus picture and every listing, with and without /x, stays as it was: their digests
+// are kept in tests/golden/corpus_digests.txt, one line a file (name, picture and listing of
+// the default profile, picture and listing of the extended one). A change on purpose is taken
+// in with tools/rebaseline, after looking at what changed.
+TEST_F(CorpusTest, GoldenDigestsOfBothProfiles)
 {
     KLARVEN_SKIP_WITHOUT_CORPUS();
     const auto files = support::corpus_files();
     console_init(ConsoleMode::Discard);
-    std::ostringstream now;
-    for (const auto& path : files) {
-        draw_file(path);
-        const Framebuffer& fb = framebuffer();
-        const uint64_t picture =
-            digest(fb.palette, sizeof fb.palette, digest(&fb.pixels[0][0], sizeof fb.pixels));
-        closegraph();
-        const std::string text = list_file(path);
-        const uint64_t listed = digest(reinterpret_cast<const uint8_t*>(text.data()), text.size());
-        now << path.filename().string() << ' ' << std::hex << std::setw(16) << std::setfill('0')
-            << picture << ' ' << std::setw(16) << listed << std::dec << '\n';
+    // Each profile's files in turn from the start state, in name order, as one run shows them.
+    std::map<std::string, std::string> columns;
+    for (const Profile profile : {Profile::Default, Profile::Extended}) {
+        reset_all_state();
+        for (const auto& path : files) {
+            opt.profile = profile;
+            std::string& line = columns[path.filename().string()];
+            line += ' ' + file_digests(path);
+        }
     }
     console_init(ConsoleMode::Memory);
+    std::ostringstream now;
+    for (const auto& [name, digests] : columns) {
+        now << name << digests << '\n';
+    }
 
     const std::string golden = std::string(KLARVEN_SOURCE_DIR) + "/tests/golden/corpus_digests.txt";
     if (std::getenv("KLARVEN_REBASELINE") != nullptr) {
@@ -115,7 +135,7 @@ TEST_F(CorpusTest, GoldenDigestsOfTheDefaultProfile)
     for (std::string line; std::getline(lines, line);) {
         const std::string name = line.substr(0, line.find(' '));
         EXPECT_EQ(line, expected[name])
-            << name << ": the picture or the listing changed; if that is meant, look at the "
+            << name << ": a picture or a listing changed; if that is meant, look at the "
             << "change and take it in with tools/rebaseline";
     }
 }
