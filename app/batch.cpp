@@ -26,9 +26,9 @@
 #include <filesystem>
 #include <map>
 
-#include "device/console.h"
-#include "device/messages.h"
-#include "device/waits.h"
+#include "console/console.h"
+#include "console/messages.h"
+#include "console/waits.h"
 
 namespace klarven {
 

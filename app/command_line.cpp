@@ -13,12 +13,12 @@
 #include <strings.h>
 #include <sys/stat.h>
 
-#include "device/messages.h"
-#include "device/output_file.h"
+#include "console/messages.h"
 #include "device/picture.h"
-#include "device/serial_line.h"
+#include "files/output_file.h"
 #include "state/options.h"
 #include "stream/meganum.h"
+#include "stream/serial_line.h"
 
 namespace klarven {
 

@@ -1,9 +1,9 @@
 // The recording of a file's drawing for /gif.
 #include "app/export.h"
 
-#include "device/animation.h"
-#include "device/serial_line.h"
+#include "output/animation.h"
 #include "state/options.h"
+#include "stream/serial_line.h"
 
 namespace klarven {
 

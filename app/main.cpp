@@ -1,6 +1,6 @@
 #include "app/driver.h"
-#include "device/console.h"
-#include "device/waits.h"
+#include "console/console.h"
+#include "console/waits.h"
 
 int main(int argc, char** argv)
 {

@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "app/driver.h"
+#include "console/console.h"
+#include "console/keyboard.h"
+#include "console/waits.h"
 #include "decode/listing.h"
-#include "device/console.h"
 #include "device/graphics.h"
-#include "device/keyboard.h"
-#include "device/waits.h"
 #include "state/options.h"
 #include "state/text_window.h"
 #include "state/version.h"

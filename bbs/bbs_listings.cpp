@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "bbs/bbs.h"
+#include "console/console.h"
 #include "decode/listing.h"
-#include "device/console.h"
 #include "state/options.h"
 #include "stream/command_state.h"
 

@@ -12,11 +12,11 @@
 
 #include "bbs/bbs.h"
 #include "device/graphics.h"
-#include "device/serial_line.h"
 #include "render/draw_state.h"
 #include "state/options.h"
 #include "state/text_window.h"
 #include "stream/command_state.h"
+#include "stream/serial_line.h"
 
 namespace klarven {
 

@@ -6,8 +6,8 @@
 
 #include "app/screens.h"
 #include "bbs/bbs.h"
+#include "console/console.h"
 #include "decode/listing.h"
-#include "device/console.h"
 #include "device/graphics.h"
 #include "device/presenter.h"
 #include "state/text_window.h"

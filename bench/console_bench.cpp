@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "device/console.h"
+#include "console/console.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "device/output_file.h"
-#include "device/png_writer.h"
+#include "files/output_file.h"
+#include "output/png_writer.h"
 #include "tests/support/corpus.h"
 #include "tests/support/screen_runs.h"
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "app/driver.h"
+#include "console/console.h"
+#include "console/keyboard.h"
 #include "decode/listing.h"
-#include "device/console.h"
-#include "device/keyboard.h"
 #include "state/driver_state.h"
 #include "state/options.h"
 #include "stream/command_state.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "device/graphics.h"
-#include "device/png_writer.h"
 #include "device/presenter.h"
+#include "output/png_writer.h"
 
 namespace {
 

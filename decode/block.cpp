@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "console/console.h"
 #include "decode/listing.h"
-#include "device/console.h"
 #include "state/options.h"
 #include "stream/command_state.h"
 #include "stream/meganum.h"

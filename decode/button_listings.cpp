@@ -4,10 +4,10 @@
 #include <cstring>
 #include <string>
 
+#include "console/keyboard.h"
+#include "console/waits.h"
 #include "decode/block.h"
 #include "decode/listing.h"
-#include "device/keyboard.h"
-#include "device/waits.h"
 #include "render/draw_state.h"
 #include "render/render.h"
 #include "state/options.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "device/output_file.h"
+#include "files/output_file.h"
 
 namespace klarven {
 

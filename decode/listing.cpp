@@ -2,9 +2,9 @@
 // colour names.
 #include "decode/listing.h"
 
-#include "device/console.h"
-#include "device/printable.h"
-#include "device/waits.h"
+#include "console/console.h"
+#include "console/printable.h"
+#include "console/waits.h"
 #include "state/driver_state.h"
 #include "state/options.h"
 #include "state/version.h"

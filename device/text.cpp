@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "device/graphics.h"
+#include "device/overlay.h"
 #include "device/private/fonts.h"
 #include "device/private/gfx.h"
-#include "device/private/overlay.h"
 
 namespace klarven {
 

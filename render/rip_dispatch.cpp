@@ -9,7 +9,7 @@
 
 #include <array>
 
-#include "device/console.h"
+#include "console/console.h"
 #include "device/graphics.h"
 #include "render/draw_state.h"
 #include "render/private/extended.h"

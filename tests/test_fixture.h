@@ -9,10 +9,10 @@
 
 #include "app/driver.h"
 #include "app/screens.h"
+#include "console/console.h"
+#include "console/keyboard.h"
 #include "decode/listing.h"
-#include "device/console.h"
 #include "device/graphics.h"
-#include "device/keyboard.h"
 #include "device/presenter.h"
 #include "render/draw_state.h"
 #include "state/driver_state.h"

@@ -16,10 +16,10 @@
 #include <string>
 
 #include "app/driver.h"
+#include "console/keyboard.h"
+#include "console/waits.h"
 #include "device/graphics.h"
-#include "device/keyboard.h"
 #include "device/presenter.h"
-#include "device/waits.h"
 #include "tests/app/app_test_util.h"
 #include "tests/test_fixture.h"
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "app/driver.h"
-#include "device/keyboard.h"
+#include "console/keyboard.h"
+#include "console/waits.h"
 #include "device/presenter.h"
-#include "device/waits.h"
 #include "tests/app/app_test_util.h"
 #include "tests/test_fixture.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "device/png_writer.h"
+#include "output/png_writer.h"
 #include "tests/png_read.h"
 
 namespace klarven::test {

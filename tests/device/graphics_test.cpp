@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "device/png_writer.h"
-#include "device/private/overlay.h"
+#include "device/overlay.h"
+#include "output/png_writer.h"
 #include "state/version.h"
 #include "tests/png_read.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "device/picture.h"
-#include "device/png_writer.h"
+#include "output/png_writer.h"
 #include "tests/picture_decode.h"
 
 namespace klarven::test {

@@ -12,7 +12,7 @@
 #include "app/driver.h"
 #include "app/screens.h"
 #include "bbs/bbs.h"
-#include "device/png_writer.h"
+#include "output/png_writer.h"
 #include "render/render.h"
 #include "stream/reader.h"
 #include "tests/png_read.h"

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "device/animation.h"
+#include "output/animation.h"
 #include "tests/picture_decode.h"
 
 namespace klarven::test {

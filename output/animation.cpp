@@ -1,5 +1,5 @@
 // Frames of the drawing at fixed steps of simulated time.
-#include "device/animation.h"
+#include "output/animation.h"
 
 #include <algorithm>
 #include <cstring>

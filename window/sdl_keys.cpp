@@ -3,9 +3,9 @@
 // Characters follow the US layout the scan codes belong to. A letter keeps its scan code with
 // Shift, Ctrl turns it into its control code and Alt leaves no character, as a PC keyboard
 // gives them; keys without a character (arrows, function keys) give character 0.
-#include "device/private/sdl_keys.h"
+#include "window/private/sdl_keys.h"
 
-#include "device/keyboard.h"
+#include "console/keyboard.h"
 
 #include <SDL.h>
 

@@ -20,14 +20,14 @@
 // progress without a write per command. A write that fails because the reader went away
 // (EPIPE) ends the program quietly with the terminal restored; any other failure is kept (the
 // first one) and reported as the program ends.
-#include "device/console.h"
+#include "console/console.h"
 
+#include "console/private/console_io.h"
+#include "console/waits.h"
 #include "device/cp437.h"
 #include "device/graphics.h"
-#include "device/output_file.h"
-#include "device/private/console_io.h"
-#include "device/private/overlay.h"
-#include "device/waits.h"
+#include "device/overlay.h"
+#include "files/output_file.h"
 
 #include <algorithm>
 #include <bit>

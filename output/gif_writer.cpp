@@ -3,7 +3,7 @@
 // A frame's display time is only known when the next frame is due, but giflib writes the
 // graphic control block (which holds it) before the frame's pixels. The block is written with
 // no delay and its two delay bytes are filled in afterwards, in the bytes kept in memory.
-#include "device/gif_writer.h"
+#include "output/gif_writer.h"
 
 #include "state/version.h"
 

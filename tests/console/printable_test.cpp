@@ -2,7 +2,7 @@
 // bytes and backslashes escaped.
 #include <gtest/gtest.h>
 
-#include "device/printable.h"
+#include "console/printable.h"
 
 namespace klarven {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "device/serial_line.h"
+#include "stream/serial_line.h"
 
 namespace klarven {
 

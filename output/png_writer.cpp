@@ -3,7 +3,7 @@
 // The file is put together here chunk by chunk; libdeflate compresses the picture data in one
 // call, which costs well under half of what a streaming zlib encoder takes for the same frame
 // and gives slightly smaller files.
-#include "device/png_writer.h"
+#include "output/png_writer.h"
 
 #include <libdeflate.h>
 

@@ -1,12 +1,12 @@
 // The keyboard: a queue of keys (character code and PC scan code) filled from the window while
 // the graphics screen is open, and otherwise from standard input, whose bytes and terminal key
 // sequences are turned into keys here.
-#include "device/keyboard.h"
+#include "console/keyboard.h"
 
-#include "device/console.h"
+#include "console/console.h"
+#include "console/private/console_io.h"
 #include "device/graphics.h"
 #include "device/presenter.h"
-#include "device/private/console_io.h"
 
 #include <cerrno>
 #include <cstdlib>

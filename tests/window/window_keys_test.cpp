@@ -3,7 +3,7 @@
 
 #include <SDL.h>
 
-#include "device/private/sdl_keys.h"
+#include "window/private/sdl_keys.h"
 
 namespace klarven::test {
 namespace {

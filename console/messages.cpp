@@ -1,11 +1,11 @@
-#include "device/messages.h"
+#include "console/messages.h"
 
 #include <unistd.h>
 
 #include <cerrno>
 
-#include "device/console.h"
-#include "device/printable.h"
+#include "console/console.h"
+#include "console/printable.h"
 
 namespace klarven {
 

@@ -1,7 +1,7 @@
 // Files written through a temporary file and a rename, after the target passed the run's rules.
-#include "device/output_file.h"
+#include "files/output_file.h"
 
-#include "device/png_writer.h"
+#include "output/png_writer.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -2,7 +2,7 @@
 // 4:3 area the picture fills in a window of any size (full screen too).
 #include <gtest/gtest.h>
 
-#include "device/private/window_layout.h"
+#include "window/private/window_layout.h"
 
 namespace klarven::test {
 namespace {

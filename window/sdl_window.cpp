@@ -20,8 +20,8 @@
 
 #include "device/graphics.h"
 #include "device/picture.h"
-#include "device/private/window_host.h"
-#include "device/private/window_layout.h"
+#include "window/private/window_host.h"
+#include "window/private/window_layout.h"
 
 #include <SDL.h>
 

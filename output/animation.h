@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "device/gif_writer.h"
 #include "device/graphics.h"
 #include "device/picture.h"
-#include "device/serial_line.h"
+#include "output/gif_writer.h"
+#include "stream/serial_line.h"
 
 namespace klarven {
 

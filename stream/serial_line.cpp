@@ -1,5 +1,5 @@
 // The simulated serial line.
-#include "device/serial_line.h"
+#include "stream/serial_line.h"
 
 namespace klarven {
 

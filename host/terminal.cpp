@@ -5,9 +5,9 @@
 // signal that ends the program (Ctrl+C as much as a crash), and while the program is stopped
 // with Ctrl+Z (raw again when it continues). The console's colours are reset with it, and a
 // file being written is not left half done under its temporary name.
-#include "device/private/console_io.h"
+#include "console/private/console_io.h"
 
-#include "device/output_file.h"
+#include "files/output_file.h"
 
 #include <csignal>
 #include <cstdlib>

@@ -1,13 +1,13 @@
 // Waits and the way out. A wait keeps the window alive (its events are taken while waiting);
 // the exit puts the console, the terminal and the window back first.
-#include "device/waits.h"
+#include "console/waits.h"
 
-#include "device/console.h"
-#include "device/keyboard.h"
-#include "device/messages.h"
-#include "device/output_file.h"
+#include "console/console.h"
+#include "console/keyboard.h"
+#include "console/messages.h"
+#include "console/private/console_io.h"
 #include "device/presenter.h"
-#include "device/private/console_io.h"
+#include "files/output_file.h"
 
 #include <cerrno>
 #include <cstdint>

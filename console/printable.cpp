@@ -1,4 +1,4 @@
-#include "device/printable.h"
+#include "console/printable.h"
 
 #include <cstdint>
 

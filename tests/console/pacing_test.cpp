@@ -3,8 +3,8 @@
 // that fell far behind does not rush to catch up.
 #include "tests/test_fixture.h"
 
-#include "device/serial_line.h"
-#include "device/waits.h"
+#include "console/waits.h"
+#include "stream/serial_line.h"
 
 namespace klarven::test {
 namespace {

@@ -12,10 +12,10 @@
 #include <climits>
 #include <string>
 
+#include "console/keyboard.h"
 #include "device/graphics.h"
-#include "device/keyboard.h"
-#include "device/private/sdl_keys.h"
-#include "device/private/window_host.h"
+#include "window/private/sdl_keys.h"
+#include "window/private/window_host.h"
 
 namespace klarven {
 

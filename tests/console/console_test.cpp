@@ -1,5 +1,5 @@
 // The text console: cursor model, the three outputs, and the keyboard.
-#include "device/waits.h"
+#include "console/waits.h"
 #include "tests/test_fixture.h"
 
 #include <algorithm>

@@ -22,7 +22,7 @@
 #include <string>
 #include <utility>
 
-#include "device/gif_writer.h"
+#include "output/gif_writer.h"
 
 namespace klarven {
 
