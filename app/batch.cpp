@@ -27,8 +27,10 @@
 #include <map>
 
 #include "console/console.h"
+#include "console/exit.h"
 #include "console/messages.h"
 #include "console/waits.h"
+#include "play/play.h"
 
 namespace klarven {
 

@@ -27,6 +27,7 @@
 #include "app/screens.h"
 #include "bbs/bbs.h"
 #include "console/console.h"
+#include "console/exit.h"
 #include "console/keyboard.h"
 #include "console/messages.h"
 #include "console/printable.h"
@@ -35,7 +36,10 @@
 #include "device/graphics.h"
 #include "device/presenter.h"
 #include "files/output_file.h"
+#include "host/host.h"
+#include "output/gif_writer.h"
 #include "output/png_writer.h"
+#include "play/play.h"
 #include "render/draw_state.h"
 #include "render/render.h"
 #include "state/driver_state.h"
@@ -48,6 +52,7 @@
 #include "stream/reader.h"
 #include "stream/sauce.h"
 #include "stream/serial_line.h"
+#include "window/window.h"
 
 namespace klarven {
 
@@ -479,47 +484,6 @@ bool is_help(const char* arg)
 
 }   // namespace
 
-void list_command()
-{
-    textcolor(15);
-    switch (cmd.COMMAND_TYPE) {
-    case kTypeRip:
-        stdout_printf("COMMAND TYPE:  RIP\n");
-        PLAIN_RIP_ENGLISH();
-        break;
-    case kTypeAnsi:
-        stdout_printf("COMMAND TYPE:  ANSI\n");
-        PLAIN_ANS_ENGLISH();
-        break;
-    case kTypeText:
-        if (cmd.command[0] == '\r') {
-            put_command("=========Carrage Return\n\r");
-        } else if (cmd.command[0] == '\n') {
-            put_command("=========Line Feed\n\r");
-        } else {
-            stdout_printf("PLAIN TEXT\n");
-        }
-        PLAIN_TXT_ENGLISH();
-        break;
-    case kTypeWildcat:
-        stdout_printf("COMMAND TYPE:  WildCat! @ Codes\n");
-        PLAIN_WC_ENGLISH();
-        break;
-    default: break;
-    }
-}
-
-void draw_command()
-{
-    switch (cmd.COMMAND_TYPE) {
-    case kTypeRip: process_rip_command(); break;
-    case kTypeAnsi: process_ans_command(); break;
-    case kTypeText: process_txt_command(); break;
-    case kTypeWildcat: process_wc_command(); break;
-    default: break;
-    }
-}
-
 std::string window_title(const SauceRecord* sauce)
 {
     std::string title = "KLARVEN v";
@@ -615,19 +579,6 @@ void show_status_box()
         hide_status_box();
     }
     ++drv.showings;
-}
-
-void reset_file_state()
-{
-    cmd.reset();
-    ripfile.close();
-    draw.reset();
-    button.reset();
-    buffers.reset();
-    text_block.reset();
-    clipboard.reset();
-    tw.reset();
-    listing.reset();
 }
 
 void reset_all_state()

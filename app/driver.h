@@ -30,24 +30,11 @@ void show_status_box();
 bool draw_status_box();
 void hide_status_box();
 
-// One command as the command loop hands it on: listed with its type line (command-only mode),
-// or drawn by the renderer of its kind.
-void list_command();
-void draw_command();
-
 // The window klarven_main shows pictures in: the SDL window, or with `window` a stand-in of
 // the caller's (tests); nullptr for the SDL window again.
 void set_window(Presenter* window);
 
-// The records a file's drawing and listing change, back to their start values: the command,
-// the input, the drawing state, the text window, the clipboard, the listing.
-void reset_file_state();
 // Every state record of the program back to its start value (tests, fuzzers, benchmarks).
 void reset_all_state();
-
-// The usage screen; with_error_line false leaves out the error line (the help options).
-void usage_screen(bool with_error_line);
-// What the help options show after the usage screen: the extended profile and KLARVEN_OPTIONS.
-void extended_help();
 
 }   // namespace klarven

@@ -1,28 +1,16 @@
-// Graphics start-up, the usage screen and the per-file teardown with its banner.
+// The usage screen and the per-file teardown with its banner.
 #include "app/screens.h"
 
-#include <vector>
-
-#include "app/driver.h"
 #include "console/console.h"
-#include "console/keyboard.h"
-#include "console/waits.h"
 #include "decode/listing.h"
 #include "device/graphics.h"
 #include "state/options.h"
-#include "state/text_window.h"
 #include "state/version.h"
 #include "stream/input.h"
 
 namespace klarven {
 
 namespace {
-
-// Detected on the first start-up and handed back by the device, so later files open the same
-// adapter without detecting again.
-int gdriver = DETECT;
-int gmode = 0;
-int errorcode = grOk;
 
 struct UsageLine {
     int color;
@@ -54,14 +42,6 @@ const UsageLine kUsage[] = {
     {3, "       KLARVEN filename /d 1000 /o\n\r"},
     {3, "       KLARVEN *.RIP\n\r"},
 };
-
-// Reports a failed start-up call on standard output, with the way out; the caller then waits
-// (for a key, or two seconds) and ends the program.
-void graphics_error(int code)
-{
-    stdout_printf("Graphics error: %s\n", grapherrormsg(code));
-    stdout_printf("Press any key to halt:");
-}
 
 }   // namespace
 
@@ -115,50 +95,6 @@ void extended_help()
 void ERROR_MESSAGE()
 {
     usage_screen(true);
-}
-
-void GET_GRAPHIC()
-{
-    // The extended profile has the later edition's fonts 5 to 10, and lays every stroked font
-    // out on the edition's design metrics.
-    const bool extended = opt.profile == Profile::Extended;
-    const FontLayout layout = extended ? FontLayout::Design : FontLayout::Fitted;
-    std::vector<int> results = {
-        registerfarbgidriver(BgiDriverId::EgaVga),
-        registerbgifont(BgiFontId::SansSerif, layout),
-        registerfarbgifont(BgiFontId::Gothic, layout),
-        registerbgifont(BgiFontId::Small, layout),
-        registerbgifont(BgiFontId::Triplex, layout),
-    };
-    for (int font = int(BgiFontId::Script); extended && font <= kLastFont; ++font) {
-        results.push_back(registerbgifont(BgiFontId(font), layout));
-    }
-    for (int result : results) {
-        errorcode = result;
-        if (errorcode < 0) {
-            graphics_error(errorcode);
-            getch();
-            exit_program(1);
-        }
-    }
-
-    initgraph(&gdriver, &gmode, "");
-    errorcode = graphresult();
-    if (errorcode != grOk) {
-        graphics_error(errorcode);
-        sleep_seconds(2);
-        exit_program(97);
-    }
-    setgraphmode(EGAHI);
-
-    tw.TEXT_X = 8;
-    tw.TEXT_Y = 8;
-    tw.TX1 = 1;
-    tw.TY1 = 1;
-    tw.TX2 = 639;
-    tw.TY2 = 349;
-    tw.CPX = 0;
-    tw.CPY = 0;
 }
 
 void BAIL_OUT()

@@ -10,6 +10,7 @@
 #include "decode/listing.h"
 #include "device/graphics.h"
 #include "device/presenter.h"
+#include "play/play.h"
 #include "state/text_window.h"
 #include "stream/command_state.h"
 

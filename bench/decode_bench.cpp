@@ -10,6 +10,7 @@
 #include "console/console.h"
 #include "console/keyboard.h"
 #include "decode/listing.h"
+#include "play/play.h"
 #include "state/driver_state.h"
 #include "state/options.h"
 #include "stream/command_state.h"

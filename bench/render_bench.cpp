@@ -11,6 +11,7 @@
 #include "bbs/bbs.h"
 #include "device/graphics.h"
 #include "device/presenter.h"
+#include "play/play.h"
 #include "render/render.h"
 #include "state/text_window.h"
 #include "stream/command_state.h"

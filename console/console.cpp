@@ -22,8 +22,8 @@
 // first one) and reported as the program ends.
 #include "console/console.h"
 
+#include "console/host.h"
 #include "console/private/console_io.h"
-#include "console/waits.h"
 #include "device/cp437.h"
 #include "device/graphics.h"
 #include "device/overlay.h"
@@ -36,12 +36,9 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#include <fcntl.h>
-#include <termios.h>
 #include <unistd.h>
 
 namespace klarven {
@@ -122,9 +119,7 @@ int write_error = 0;   // errno of the first failed write to standard output
 // Milliseconds on a clock that only goes forward.
 uint64_t monotonic_ms()
 {
-    struct timespec ts {};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return uint64_t(ts.tv_sec) * 1000u + uint64_t(ts.tv_nsec) / 1000000u;
+    return host_now_us() / 1000u;
 }
 
 void write_all(const char* data, size_t size)
@@ -138,9 +133,9 @@ void write_all(const char* data, size_t size)
             if (errno == EPIPE) {
                 // The reader has gone (`klarven x /o | head -1`): nothing more can be shown,
                 // and an echo file being written stays as it was.
-                terminal_restore();
+                host_restore();
                 output_discard_pending();
-                _exit(141);
+                host_exit_at_once(141);
             }
             if (write_error == 0) {
                 write_error = errno;
@@ -713,35 +708,14 @@ void write_utf8(const char* text, size_t size, int color)
     }
 }
 
-// Descriptors 0 to 2 that were closed when the program started are opened on /dev/null, so
-// that no file the program opens later takes their number: the echo file opened as descriptor
-// 1 would receive the console's output.
-void open_standard_descriptors()
-{
-    for (int fd = 0; fd <= 2; ++fd) {
-        if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
-            const int null_fd = ::open("/dev/null", O_RDWR);
-            if (null_fd >= 0 && null_fd != fd) {
-                ::dup2(null_fd, fd);
-                ::close(null_fd);
-            }
-        }
-    }
-}
-
 }   // namespace
 
 void console_init()
 {
-    open_standard_descriptors();
-    terminal_start();
-    exit_on_out_of_memory();
-    console_init(::isatty(STDOUT_FILENO) ? ConsoleMode::Terminal : ConsoleMode::Plain);
-    if (con.mode == ConsoleMode::Terminal) {
-        struct termios t {};
-        if (tcgetattr(STDOUT_FILENO, &t) == 0 && !((t.c_oflag & OPOST) && (t.c_oflag & ONLCR))) {
-            con.newline = "\r\n";
-        }
+    const HostOutput output = host_start();
+    console_init(output.terminal ? ConsoleMode::Terminal : ConsoleMode::Plain);
+    if (output.needs_cr) {
+        con.newline = "\r\n";
     }
 }
 

@@ -1,5 +1,5 @@
 // The text console: the conio-style output operations the program calls. The keys are in
-// device/keyboard.h, the waits and the exit in device/waits.h.
+// console/keyboard.h, the waits in console/waits.h, the exit in console/exit.h.
 //
 // Output goes to one of four places. On a terminal: colours as ANSI colour codes, cursor
 // operations as terminal sequences, code page 437 bytes as their Unicode characters and control
@@ -24,10 +24,10 @@ namespace klarven {
 
 enum class ConsoleMode { Terminal, Plain, Memory, Discard };
 
-// Chooses the output: Terminal when standard output is a terminal, Plain otherwise. Before
-// that, descriptors 0 to 2 that are closed are opened on /dev/null; the terminal's handlers
-// (restored on every way out) and the exit on a failed allocation are set up. Called by the
-// program at start; tests call console_init(ConsoleMode::Memory), which touches no terminal.
+// Chooses the output: Terminal when standard output is a terminal, Plain otherwise, after the
+// host's start (console/host.h: descriptors 0 to 2 open, the terminal's handlers that restore
+// it on every way out). Called by the program at start; tests call
+// console_init(ConsoleMode::Memory), which touches no terminal.
 void console_init();
 void console_init(ConsoleMode mode);
 ConsoleMode console_mode();
@@ -49,7 +49,7 @@ struct ConsoleRun {
 // Writes `text` as `count` runs, each as textcolor(run.color) and console_write of its bytes
 // would; the last run's colour stays set. One call for a whole block of coloured text.
 void console_write_runs(const char* text, const ConsoleRun* runs, size_t count);
-// Names and other outside text made printable (device/printable.h): valid UTF-8 without control
+// Names and other outside text made printable (console/printable.h): valid UTF-8 without control
 // bytes, written as it is rather than read as code page 437, one column per character. The
 // first writes in the console's text colour, the second as standard output text.
 void console_write_utf8(const std::string& text);
@@ -86,6 +86,9 @@ ConsoleCapture& console_capture();
 void console_set_output(std::string* sink);
 // Writes buffered console output to standard output now.
 void console_flush();
+// The terminal's colours back to normal at once, if the console changed them: the host's
+// restore on every way out (console/host.h). Safe inside a signal handler (a single write).
+void console_reset_colors_now();
 // Writes it when standard output is a terminal and it has waited 30 ms or more: the program
 // calls this as it goes, so a terminal shows progress while a file or pipe gets large writes.
 void console_show_progress();

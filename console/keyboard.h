@@ -1,8 +1,9 @@
 // The keyboard: conio-style key reads, the key queue, and PC scan codes.
 //
-// In graphics mode keys come from the window; otherwise from the terminal (non-echoing, not
-// line by line, restored on every way out). When standard input is not a terminal its bytes
-// are the keys, and at its end getch() returns Esc (27) while kbhit() reports no key.
+// In graphics mode keys come from the window; otherwise from the host (console/host.h): in the
+// native program the terminal (non-echoing, not line by line, restored on every way out), or,
+// when standard input is not a terminal, its bytes, and at its end getch() returns Esc (27)
+// while kbhit() reports no key (keyboard_use_input, host/host.h, chooses the descriptor).
 #pragma once
 
 namespace klarven {
@@ -16,10 +17,6 @@ void keyboard_push(int character, int scancode);
 void keyboard_clear();
 // Keys come only from the queue (tests): no terminal or standard input is read.
 void keyboard_use_queue_only(bool on);
-// Keys come from the file descriptor `fd` (standard input by default; tests use a pipe). Its
-// end is forgotten, so a new descriptor is read from the start; queue-only mode is switched off.
-// -1: there are no keys, as after the end of an input.
-void keyboard_use_input(int fd);
 
 // Waits up to `ms` milliseconds for keys, and tells whether one that cuts a wait short is
 // waiting: Esc (closing the window gives one) or Space. The key stays waiting for whoever

@@ -1,5 +1,5 @@
 // Messages on standard error: one line each, "klarven: " and the text. Names in the text go
-// through quote_name() (or printable(), device/printable.h).
+// through quote_name() (or printable(), console/printable.h).
 #pragma once
 
 #include <string>

@@ -1,4 +1,4 @@
-// Waits, the pacing of the drawing, and the way out of the program.
+// Waits and the pacing of the drawing. The way out of the program is in console/exit.h.
 #pragma once
 
 #include <cstdint>
@@ -29,18 +29,5 @@ void sleep_seconds(unsigned seconds);
 // once, so it acts without waiting for the bytes; drawing that falls far behind the line (a
 // pause, a step, a slow command) does not hurry to catch up, the line goes on from there.
 SerialListener* start_pacing();
-
-// Ends the program with `code`: ends the output (finish_output), restores the terminal, closes
-// the window.
-[[noreturn]] void exit_program(int code);
-// Ends the output as the end of the program does: a file still being written is removed, the
-// console ends on a fresh line and is written out, and a failed write to standard output is
-// reported. Returns `code`, or 98 for a code of 0 when a write failed. A worker of a batch
-// ends every file's output this way.
-int finish_output(int code);
-
-// From now on an allocation that fails ends the program through exit_program with 97 and a
-// message. The program calls it at start (console_init).
-void exit_on_out_of_memory();
 
 }   // namespace klarven

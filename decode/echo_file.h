@@ -1,6 +1,6 @@
 // The echo file `outfile`: a text stream in which every LF written is stored as CR LF (so the
 // listing's "\n\r" becomes 0D 0A 0D); all other bytes, code page 437 and TAB included, are
-// stored unchanged. It is written as every output file is (device/output_file.h): through a
+// stored unchanged. It is written as every output file is (files/output_file.h): through a
 // temporary file that replaces the old echo file only when it is complete. A failing write
 // never stops the listing; close() tells of it. The EchoFile owns its file, which a copy
 // would share: it can be moved, never copied.

@@ -3,6 +3,7 @@
 #include "decode/listing.h"
 
 #include "console/console.h"
+#include "console/exit.h"
 #include "console/printable.h"
 #include "console/waits.h"
 #include "state/driver_state.h"

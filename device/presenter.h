@@ -27,8 +27,4 @@ public:
 void set_presenter(Presenter* presenter);
 Presenter* presenter();
 
-// The window presenter. Its module, and with it SDL, is loaded when the window is first opened
-// (device/window_module.cpp); when that fails, open() gives the reason.
-Presenter* window_presenter();
-
 }   // namespace klarven

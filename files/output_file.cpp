@@ -1,8 +1,6 @@
 // Files written through a temporary file and a rename, after the target passed the run's rules.
 #include "files/output_file.h"
 
-#include "output/png_writer.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -123,11 +121,6 @@ std::string check_target(const std::string& path, const OutputKind& kind, struct
 }
 
 }   // namespace
-
-bool png_has_klarven_marker(int fd)
-{
-    return read_png_software(fd).rfind("KLARVEN ", 0) == 0;
-}
 
 bool OutputFile::open(const std::string& path, const OutputKind& kind, std::string& error)
 {

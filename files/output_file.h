@@ -22,8 +22,6 @@
 #include <string>
 #include <utility>
 
-#include "output/gif_writer.h"
-
 namespace klarven {
 
 // The rules for one kind of output.
@@ -35,14 +33,7 @@ struct OutputKind {
     bool once_per_run = false;
 };
 
-// Whether the PNG at `fd` has a "Software" text chunk beginning "KLARVEN " (every picture
-// the PNG writer makes has one).
-bool png_has_klarven_marker(int fd);
-
-// PNG pictures: marked, one per target and run.
-inline constexpr OutputKind kPngOutput{png_has_klarven_marker, true};
-// GIF animations: marked (device/gif_writer.h), one per target and run.
-inline constexpr OutputKind kGifOutput{gif_has_klarven_marker, true};
+// Pictures are marked, one per target and run (kPngOutput and kGifOutput, output/).
 // The echo file: every match of a pattern writes it anew, and its listing has no marker it is
 // sure to carry (the heading is only in a run's first file).
 inline constexpr OutputKind kEchoOutput{nullptr, false};

@@ -5,8 +5,9 @@
 // signal that ends the program (Ctrl+C as much as a crash), and while the program is stopped
 // with Ctrl+Z (raw again when it continues). The console's colours are reset with it, and a
 // file being written is not left half done under its temporary name.
-#include "console/private/console_io.h"
-
+#include "host/private/terminal.h"
+#include "console/console.h"
+#include "console/host.h"
 #include "files/output_file.h"
 
 #include <csignal>
@@ -44,7 +45,7 @@ void set_raw()
 // (and a core dump) are what they would have been. Only async-signal-safe calls.
 void on_signal(int sig)
 {
-    terminal_restore();
+    host_restore();
     if (sig != SIGTSTP) {
         output_discard_pending();
     }
@@ -76,13 +77,13 @@ void on_continue(int)
 
 void restore_at_exit()
 {
-    terminal_restore();
+    host_restore();
 }
 
 }   // namespace
 
 // Safe inside a signal handler: tcsetattr and write only.
-void terminal_restore()
+void host_restore()
 {
     if (term.raw) {
         tcsetattr(term.fd, TCSANOW, &term.original);

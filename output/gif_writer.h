@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "device/graphics.h"
+#include "files/output_file.h"
 
 namespace klarven {
 
@@ -48,5 +49,7 @@ private:
 // Whether the GIF open at `fd` carries this program's comment ("KLARVEN " and a version) before
 // its first frame; false for any other file.
 bool gif_has_klarven_marker(int fd);
+// GIF animations as output files: marked, one per target and run.
+inline constexpr OutputKind kGifOutput{gif_has_klarven_marker, true};
 
 }   // namespace klarven

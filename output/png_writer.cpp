@@ -240,4 +240,9 @@ std::string read_png_software(int fd)
     return found;
 }
 
+bool png_has_klarven_marker(int fd)
+{
+    return read_png_software(fd).rfind("KLARVEN ", 0) == 0;
+}
+
 }   // namespace klarven

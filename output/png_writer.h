@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "device/picture.h"
+#include "files/output_file.h"
 
 namespace klarven {
 
@@ -24,5 +25,11 @@ std::string png_software();
 std::string read_png_software(const char* path);
 // The same for the open file `fd`, read from its start.
 std::string read_png_software(int fd);
+
+// Whether the PNG at `fd` has a "Software" text chunk beginning "KLARVEN " (every picture
+// the PNG writer makes has one).
+bool png_has_klarven_marker(int fd);
+// PNG pictures as output files: marked, one per target and run.
+inline constexpr OutputKind kPngOutput{png_has_klarven_marker, true};
 
 }   // namespace klarven

@@ -3,12 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "stream/input.h"
-
 namespace klarven {
 
 CommandState cmd;
-InputStream ripfile;
 
 void put_command(std::string_view text)
 {

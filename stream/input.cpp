@@ -47,6 +47,8 @@ size_t read_some(int fd, uint8_t* to, size_t size)
 
 }   // namespace
 
+InputStream ripfile;
+
 InputStream& InputStream::operator=(InputStream&& other) noexcept
 {
     if (this != &other) {

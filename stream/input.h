@@ -93,4 +93,12 @@ private:
 
 extern InputStream ripfile;
 
+// When the stream's bytes end with a well-formed SAUCE record, ends the stream before it (its
+// comment block and the 1Ah before it included) and returns true with `out` filled in
+// (InputStream::cut_sauce).
+inline bool sauce_cut(InputStream& input, SauceRecord& out)
+{
+    return input.cut_sauce(out);
+}
+
 }   // namespace klarven

@@ -1,7 +1,5 @@
 #include "stream/sauce.h"
 
-#include "stream/input.h"
-
 #include <cstring>
 
 namespace klarven {
@@ -101,11 +99,6 @@ std::string sauce_ascii(const std::string& field)
         }
     }
     return text;
-}
-
-bool sauce_cut(InputStream& input, SauceRecord& out)
-{
-    return input.cut_sauce(out);
 }
 
 }   // namespace klarven

@@ -42,10 +42,6 @@ std::string sauce_ascii(const std::string& field);
 // it. False for anything that only resembles a record.
 bool sauce_parse(const uint8_t* data, size_t size, SauceRecord& out);
 
-class InputStream;
-// When the stream's bytes end with a well-formed record, ends the stream before it (its
-// comment block and the 1Ah before it included) and returns true with `out` filled in
-// (InputStream::cut_sauce).
-bool sauce_cut(InputStream& input, SauceRecord& out);
+// Cutting a record off an input: sauce_cut (stream/input.h).
 
 }   // namespace klarven

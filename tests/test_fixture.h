@@ -14,6 +14,7 @@
 #include "decode/listing.h"
 #include "device/graphics.h"
 #include "device/presenter.h"
+#include "play/play.h"
 #include "render/draw_state.h"
 #include "state/driver_state.h"
 #include "state/options.h"

@@ -4,7 +4,7 @@
 // The module is looked for next to the executable (the build tree) and then where it is
 // installed, at a path relative to the executable's folder, so an installed tree can be moved
 // as a whole.
-#include "device/presenter.h"
+#include "window/window.h"
 
 #include <dlfcn.h>
 #include <unistd.h>

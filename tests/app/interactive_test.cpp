@@ -16,6 +16,7 @@
 #include <string>
 
 #include "app/driver.h"
+#include "console/exit.h"
 #include "console/keyboard.h"
 #include "console/waits.h"
 #include "device/graphics.h"

@@ -6,6 +6,7 @@
 
 #include "app/driver.h"
 #include "app/screens.h"
+#include "play/play.h"
 #include "tests/test_fixture.h"
 
 namespace klarven::test {

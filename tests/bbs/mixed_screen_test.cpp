@@ -5,6 +5,7 @@
 #include "app/driver.h"
 #include "app/screens.h"
 #include "bbs/bbs.h"
+#include "play/play.h"
 #include "render/render.h"
 #include "stream/reader.h"
 #include "tests/test_fixture.h"

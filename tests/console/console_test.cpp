@@ -1,5 +1,7 @@
 // The text console: cursor model, the three outputs, and the keyboard.
+#include "console/exit.h"
 #include "console/waits.h"
+#include "host/host.h"
 #include "tests/test_fixture.h"
 
 #include <algorithm>

@@ -13,6 +13,7 @@
 #include "app/screens.h"
 #include "bbs/bbs.h"
 #include "output/png_writer.h"
+#include "play/play.h"
 #include "render/render.h"
 #include "stream/reader.h"
 #include "tests/png_read.h"
