@@ -196,6 +196,10 @@ std::vector<std::string> name_candidates(const std::string& name)
 {
     const size_t base = last_component(name);
     const std::string last = name.substr(base);
+    // "art/**" is every file of the tree, screen files first as for "art/*".
+    if (last == "**") {
+        return {name + "/*.rip", name + "/*"};
+    }
     if (last.find('.') == std::string::npos) {
         return {name + ".rip", name};
     }

@@ -43,7 +43,8 @@ void read_options(int argc, char** argv);
 
 // The names the first argument is searched for, in turn, until one matches: NAME.rip and then
 // NAME itself when its last part holds no '.'; NAME and then NAME without the final '.' when
-// it ends in one ("noext." opens "noext"); NAME alone otherwise.
+// it ends in one ("noext." opens "noext"); for a tree, "art/**", "art/**/*.rip" and then
+// "art/**/*"; NAME alone otherwise.
 std::vector<std::string> name_candidates(const std::string& name);
 // The first of them.
 std::string complete_name(const std::string& name);

@@ -23,6 +23,7 @@
 #include "app/batch.h"
 #include "app/command_line.h"
 #include "app/export.h"
+#include "app/inputs.h"
 #include "app/matches.h"
 #include "app/screens.h"
 #include "bbs/bbs.h"
@@ -76,11 +77,12 @@ constexpr const char* kStatusStyle = "1B00000200MO030F0003010900000F07000000";
 constexpr const char* kStatusButton = "1U3F41DY510000<>Hit [ESC] to Exit or [SPACE] for Next<>";
 
 // The run's outputs: the echo file's name, named once from the argument as given; the first
-// failure to write it, reported at the end (the run goes on); whether any picture failed.
+// failure to write it, reported at the end (the run goes on); whether any file failed.
 struct RunOutputs {
     std::string echo_name;
-    std::string echo;        // the first echo-file write failure, as its message
-    bool pictures = false;   // a picture or an input of a /png batch failed
+    std::string echo;      // the first echo-file write failure, as its message
+    bool failed = false;   // a picture could not be written, or an input read, and the run
+                           // went on
 };
 RunOutputs outputs;
 
@@ -221,9 +223,30 @@ void end_of_file()
     }
 }
 
-// Makes one picture of the finished file with `encode` and writes it (next to the input, or
-// into /out's folder) under the match's name with `extension`. False, with a message on
-// standard error, when it cannot be made or written.
+// The folder the pictures of `match` go into: next to the input (for a member of an archive,
+// in a folder named after the archive), or into /out's folder at the match's place there. The
+// part in `rel` may still have to be made.
+void picture_folder(const Match& match, std::string& root, std::string& rel)
+{
+    if (run_args.out_dir.empty()) {
+        root = match.dir;
+        rel = match.local;
+        return;
+    }
+    root = run_args.out_dir + (run_args.out_dir.back() == '/' ? "" : "/");
+    rel = match.place;
+}
+
+std::string export_name(const Match& match, const char* extension)
+{
+    std::string root, rel;
+    picture_folder(match, root, rel);
+    return picture_name(root + rel, match.name, "", extension);
+}
+
+// Makes one picture of the finished file with `encode` and writes it under the match's name
+// with `extension`. False, with a message on standard error, when it cannot be made or
+// written.
 bool export_picture(const Match& match, const char* extension, const OutputKind& kind,
                     bool (*encode)(std::vector<uint8_t>&, std::string&), std::string& written)
 {
@@ -240,8 +263,11 @@ bool export_picture(const Match& match, const char* extension, const OutputKind&
         console_pass_on({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
         return true;
     }
-    written = picture_name(match.dir, match.name, run_args.out_dir, extension);
-    if (encode(bytes, error) && write_output(written, kind, bytes.data(), bytes.size(), error)) {
+    written = export_name(match, extension);
+    std::string root, rel;
+    picture_folder(match, root, rel);
+    if (encode(bytes, error) && make_output_folders(root, rel, error) &&
+        write_output(written, kind, bytes.data(), bytes.size(), error)) {
         return true;
     }
     message("cannot write " + quote_name(written) + ": " + error);
@@ -276,7 +302,7 @@ void export_pictures(const Match& match, std::vector<std::string>& written)
         }
         std::string name;
         const bool wrote = export_picture(match, e.extension, *e.kind, e.encode, name);
-        outputs.pictures = outputs.pictures || !wrote;
+        outputs.failed = outputs.failed || !wrote;
         if (wrote && !name.empty()) {
             written.push_back(name);
         }
@@ -287,9 +313,12 @@ void export_pictures(const Match& match, std::vector<std::string>& written)
 std::vector<std::string> export_targets(const Match& match)
 {
     std::vector<std::string> names;
+    if (!match.problem.empty()) {
+        return names;
+    }
     for (const PictureExport& e : kPictureExports) {
         if (opt.*e.asked != OFF) {
-            names.push_back(picture_name(match.dir, match.name, run_args.out_dir, e.extension));
+            names.push_back(export_name(match, e.extension));
         }
     }
     return names;
@@ -307,35 +336,31 @@ const OutputKind& export_kind(const std::string& name)
     return kPngOutput;
 }
 
-// The reason an input could not be opened.
-std::string open_error()
-{
-    return errno != 0 ? std::strerror(errno) : "it is not a regular file";
-}
-
-bool open_input(const Match& match)
-{
-    errno = 0;
-    return match.standard_input ? ripfile.open_fd(STDIN_FILENO)
-                                : ripfile.open(match.path().c_str());
-}
-
 // One match, from opening it to its teardown: 0, or the exit code when the run must end. The
 // pictures written go into `written`.
 int show_match(const Match& match, std::vector<std::string>& written)
 {
     drv.match_name = match.name;
     drv.match_dir = match.dir;
-    drv.match_size = match.size;
-    if (!open_input(match)) {
-        const std::string why = open_error();
-        // A batch goes on with the other files; a run that shows them ends here.
-        if (!opt.exporting()) {
+    drv.match_size = static_cast<uint32_t>(match.size);
+    // What the search found wrong with a member of an archive (or with the archive) is
+    // reported in its turn, and every mode goes on with the next match.
+    if (!match.problem.empty()) {
+        message("cannot read " + quote_name(match.path()) + ": " + match.problem);
+        outputs.failed = true;
+        return 0;
+    }
+    std::string why;
+    if (!open_match_input(match, why)) {
+        // A batch goes on with the other files, and so does any run over an archive's
+        // members; a run that shows files ends here.
+        const bool go_on = opt.exporting() || match.in_archive();
+        if (!go_on) {
             ERROR_MESSAGE();
         }
         message("cannot read " + quote_name(match.path()) + ": " + why);
-        if (opt.exporting()) {
-            outputs.pictures = true;
+        if (go_on) {
+            outputs.failed = true;
             return 0;
         }
         return 98;
@@ -352,7 +377,7 @@ int show_match(const Match& match, std::vector<std::string>& written)
             return 98;
         }
     }
-    set_icon_directory(drv.match_dir.c_str());
+    set_match_icons(match);
 
     if (!opt.COMMAND_ONLY) {
         GET_GRAPHIC();
@@ -377,9 +402,22 @@ int show_match(const Match& match, std::vector<std::string>& written)
     if (!opt.exporting()) {
         serial_end();
     }
+    // A record that could only be seen at the end of the input (a pipe, a member of an
+    // archive) still names the file in the window.
+    if (!has_sauce && ripfile.sauce_at_end() != nullptr) {
+        if (Presenter* window = presenter()) {
+            window->set_title(window_title(ripfile.sauce_at_end()));
+        }
+    }
+    // A member that could not be unpacked to its end is reported, and gives no picture.
+    const std::string read_error = ripfile.read_error();
+    if (!read_error.empty()) {
+        message("cannot read " + quote_name(match.path()) + ": " + read_error);
+        outputs.failed = true;
+    }
     end_of_file();
 
-    if (opt.exporting()) {
+    if (opt.exporting() && read_error.empty()) {
         export_pictures(match, written);
     }
     opt.SKIP = NO;
@@ -395,7 +433,10 @@ int show_match(const Match& match, std::vector<std::string>& written)
 
 Match stdin_match()
 {
-    return Match{"", "stdin", 0, true};
+    Match m;
+    m.name = "stdin";
+    m.standard_input = true;
+    return m;
 }
 
 // The matches of the run: the name argument's (standard input for "-"), then every further
@@ -417,11 +458,11 @@ std::vector<Match> run_matches()
         return matches;
     }
     for (const std::string& file : run_args.files) {
-        Match m;
         if (file == "-") {
             matches.push_back(stdin_match());
-        } else if (file_match(file, m)) {
-            matches.push_back(m);
+        } else {
+            const std::vector<Match> found = file_matches(file);
+            matches.insert(matches.end(), found.begin(), found.end());
         }
     }
     return matches;
@@ -451,7 +492,7 @@ int convert_batch(const std::vector<Match>& matches)
             outputs = start_outputs;
             console_restart();
             show_match(matches[i], written);
-            return !outputs.pictures;
+            return !outputs.failed;
         },
         [](const std::string& name) { output_note_written(name, export_kind(name)); });
     if (batch.exit_code != 0) {
@@ -624,13 +665,13 @@ int klarven_main(int argc, char** argv)
         if (match.standard_input) {
             continue;
         }
-        if (opt.OUT_TO_FILE && same_file(outputs.echo_name, match.path())) {
+        if (opt.OUT_TO_FILE && same_file(outputs.echo_name, match.file())) {
             ERROR_MESSAGE();
             message(quote_name(outputs.echo_name) +
                     " is an input file, not writing the echo file over it");
             return 98;
         }
-        output_protect(match.path());
+        output_protect(match.file());
     }
     if (opt.exporting() && run_args.out_to_stdout()) {
         if (const std::string refusal = stdout_picture_refusal(matches); !refusal.empty()) {
@@ -673,7 +714,7 @@ int klarven_main(int argc, char** argv)
         message(outputs.echo);
         return 98;
     }
-    return outputs.pictures ? 98 : 0;
+    return outputs.failed ? 98 : 0;
 }
 
 }   // namespace klarven

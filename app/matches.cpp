@@ -1,21 +1,33 @@
+// The search: a pattern's parts walked folder by folder, archives read as folders.
+//
+// The pattern's leading parts that hold no wildcard are its fixed folder, taken as written;
+// every match is placed relative to it. From there each part is matched against the names in
+// the folders reached so far. All matches are collected with the path of names that leads to
+// them from the fixed folder and sorted by it, name by name, so that a tree comes out depth
+// first in name order whichever way it was walked.
 #include "app/matches.h"
 
 #include <algorithm>
 #include <dirent.h>
 #include <fnmatch.h>
+#include <set>
 #include <strings.h>
 #include <sys/stat.h>
+
+#include "archive/archive.h"
 
 namespace klarven {
 
 namespace {
 
+constexpr const char* kAnyFolders = "**";
+
 // Only * and ? are wildcards: every other character, brackets and backslashes included,
 // stands for itself.
-std::string to_fnmatch(const std::string& component)
+std::string to_fnmatch(const std::string& part)
 {
     std::string out;
-    for (char c : component) {
+    for (char c : part) {
         if (c == '[' || c == ']' || c == '\\') {
             out += '\\';
         }
@@ -24,13 +36,340 @@ std::string to_fnmatch(const std::string& component)
     return out;
 }
 
-bool name_before(const Match& a, const Match& b)
+bool has_wildcard(const std::string& part)
 {
-    int by_case = strcasecmp(a.name.c_str(), b.name.c_str());
-    return by_case != 0 ? by_case < 0 : a.name < b.name;
+    return part.find_first_of("*?") != std::string::npos;
 }
 
+bool part_matches(const std::string& part, const std::string& name)
+{
+    return fnmatch(to_fnmatch(part).c_str(), name.c_str(), FNM_CASEFOLD | FNM_PERIOD) == 0;
+}
+
+// Names in order: without regard to case, and names that differ only in case by their bytes.
+int compare_names(const std::string& a, const std::string& b)
+{
+    const int by_case = strcasecmp(a.c_str(), b.c_str());
+    return by_case != 0 ? by_case : a.compare(b);
+}
+
+// The parts of a path, without empty ones.
+std::vector<std::string> split_parts(const std::string& path, const char* separators = "/")
+{
+    std::vector<std::string> parts;
+    for (size_t at = 0; at <= path.size();) {
+        const size_t end = std::min(path.find_first_of(separators, at), path.size());
+        if (end > at) {
+            parts.push_back(path.substr(at, end - at));
+        }
+        at = end + 1;
+    }
+    return parts;
+}
+
+bool has_screen_extension(const std::string& name)
+{
+    for (const char* extension : kScreenExtensions) {
+        const size_t n = std::char_traits<char>::length(extension);
+        if (name.size() > n && strcasecmp(name.c_str() + name.size() - n, extension) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether the names parts[j..] are matched by the pattern parts pattern[i..]; "**" takes any
+// number of folders, never the last name.
+bool parts_match(const std::vector<std::string>& pattern, size_t i,
+                 const std::vector<std::string>& parts, size_t j)
+{
+    if (i == pattern.size()) {
+        return j == parts.size();
+    }
+    if (pattern[i] == kAnyFolders) {
+        for (size_t k = j; k < parts.size(); ++k) {
+            if (parts_match(pattern, i + 1, parts, k)) {
+                return true;
+            }
+        }
+        return false;
+    }
+    return j < parts.size() && part_matches(pattern[i], parts[j]) &&
+           parts_match(pattern, i + 1, parts, j + 1);
+}
+
+// The folder a member of archive `name` goes into: the name without its extension ("pack" for
+// "pack.zip", "pack" for "pack.tar.gz"), or the whole name when nothing would be left.
+std::string archive_stem(const std::string& name)
+{
+    std::string stem = name;
+    for (int round = 0; round < 2; ++round) {
+        const size_t dot = stem.rfind('.');
+        if (dot == std::string::npos || dot == 0) {
+            break;
+        }
+        const bool tar = strcasecmp(stem.c_str() + dot, ".tar") == 0;
+        if (round == 1 && !tar) {
+            break;
+        }
+        stem.resize(dot);
+    }
+    return stem;
+}
+
+std::string megabytes(uint64_t bytes)
+{
+    return bytes % (uint64_t(1) << 30) == 0 ? std::to_string(bytes >> 30) + " GB"
+                                            : std::to_string(bytes >> 20) + " MB";
+}
+
+// The parts of a member's name, and whether the name could lead out of the archive's folder
+// (an absolute name, a drive letter, a ".." part). Old archivers wrote '\' between folders.
+std::vector<std::string> member_parts(const std::string& stored, bool& unsafe)
+{
+    std::vector<std::string> parts;
+    unsafe = !stored.empty() && (stored[0] == '/' || stored[0] == '\\');
+    for (std::string& part : split_parts(stored, "/\\")) {
+        if (part == ".") {
+            continue;
+        }
+        unsafe = unsafe || part == ".." || (parts.empty() && part.size() == 2 && part[1] == ':');
+        parts.push_back(std::move(part));
+    }
+    return parts;
+}
+
+std::string joined(const std::vector<std::string>& parts)
+{
+    std::string path;
+    for (const std::string& part : parts) {
+        path += (path.empty() ? "" : "/") + part;
+    }
+    return path;
+}
+
+// A match and the names that lead to it from the pattern's fixed folder, which order it.
+struct Found {
+    std::vector<std::string> key;
+    Match match;
+};
+
+bool key_before(const Found& a, const Found& b)
+{
+    return std::lexicographical_compare(
+        a.key.begin(), a.key.end(), b.key.begin(), b.key.end(),
+        [](const std::string& x, const std::string& y) { return compare_names(x, y) < 0; });
+}
+
+bool same_input(const Match& a, const Match& b)
+{
+    return a.path() == b.path() && a.entry == b.entry && a.problem == b.problem;
+}
+
+// One search, under the fixed folder `base` ("" or ending in '/').
+class Search {
+public:
+    explicit Search(std::string base) : base_(std::move(base)) {}
+
+    // The folder `rel` (relative to the base, "" or ending in '/') against pattern[i..].
+    void folder(const std::vector<std::string>& pattern, const std::string& rel, size_t i)
+    {
+        if (pattern[i] == kAnyFolders) {
+            folder(pattern, rel, i + 1);
+            for (const std::string& name : names(rel)) {
+                struct stat st {};
+                if (name[0] != '.' && ::lstat((base_ + rel + name).c_str(), &st) == 0 &&
+                    S_ISDIR(st.st_mode)) {
+                    folder(pattern, rel + name + "/", i);
+                }
+            }
+            return;
+        }
+        const bool last = i + 1 == pattern.size();
+        if (!last && !has_wildcard(pattern[i])) {
+            step(pattern, rel, pattern[i], i + 1, true);
+            return;
+        }
+        for (const std::string& name : names(rel)) {
+            if (!part_matches(pattern[i], name)) {
+                continue;
+            }
+            if (last) {
+                file(rel, name);
+            } else {
+                step(pattern, rel, name, i + 1, false);
+            }
+        }
+    }
+
+    // The name `name` of folder `rel`, reached by a part before the last: a folder to go on in
+    // with pattern[i..], or an archive whose members pattern[i..] is matched against. A link
+    // to a folder is followed only when the pattern names it.
+    void step(const std::vector<std::string>& pattern, const std::string& rel,
+              const std::string& name, size_t i, bool named)
+    {
+        struct stat st {};
+        const std::string path = base_ + rel + name;
+        if ((named ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st)) != 0) {
+            return;
+        }
+        if (S_ISDIR(st.st_mode)) {
+            folder(pattern, rel + name + "/", i);
+        } else if (S_ISREG(st.st_mode) || (!named && S_ISLNK(st.st_mode))) {
+            ArchiveListing listing;
+            if (list_archive(path, listing)) {
+                members(rel, name, listing, {pattern.begin() + long(i), pattern.end()});
+            }
+        }
+    }
+
+    // The file `name` of folder `rel`: a match, or the archive's screen files.
+    void file(const std::string& rel, const std::string& name)
+    {
+        const std::string path = base_ + rel + name;
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+            return;
+        }
+        ArchiveListing listing;
+        if (list_archive(path, listing)) {
+            members(rel, name, listing, {});
+            return;
+        }
+        Found f;
+        f.key = split_parts(rel + name);
+        f.match.dir = base_ + rel;
+        f.match.name = name;
+        f.match.size = static_cast<uint64_t>(st.st_size);
+        f.match.place = rel;
+        found_.push_back(std::move(f));
+    }
+
+    // The members of archive `name` in folder `rel` that `pattern` matches (every screen file
+    // when it is empty), each with the reason it cannot be shown if there is one.
+    void members(const std::string& rel, const std::string& name, const ArchiveListing& listing,
+                 const std::vector<std::string>& pattern)
+    {
+        const std::vector<std::string> key = split_parts(rel + name);
+        const std::string stem = archive_stem(name) + "/";
+        std::vector<Found> members;
+        std::set<std::string> seen;
+        uint64_t total = 0;
+        for (const ArchiveEntry& entry : listing.entries) {
+            if (entry.kind == ArchiveEntry::Kind::Folder) {
+                continue;
+            }
+            bool unsafe = false;
+            const std::vector<std::string> parts = member_parts(entry.name, unsafe);
+            if (parts.empty()) {
+                continue;
+            }
+            const bool wanted = pattern.empty() ? has_screen_extension(parts.back())
+                                : unsafe        ? part_matches(pattern.back(), parts.back())
+                                                : parts_match(pattern, 0, parts, 0);
+            if (!wanted) {
+                continue;
+            }
+            Found f;
+            f.key = key;
+            f.key.insert(f.key.end(), parts.begin(), parts.end());
+            Match& m = f.match;
+            m.dir = base_ + rel;
+            m.archive = base_ + rel + name;
+            m.member = unsafe ? entry.name : joined(parts);
+            m.stored = entry.name;
+            m.name = parts.back();
+            m.entry = entry.index;
+            m.size = entry.size;
+            m.declared = entry.size_known;
+            m.most = entry.size_known ? entry.size : kMemberLimit;
+            m.local = stem + m.member_folder();
+            m.place = rel + m.local;
+            if (unsafe) {
+                m.problem = "its name leads out of the archive's folder";
+            } else if (entry.kind == ArchiveEntry::Kind::Link) {
+                m.problem = "it is a link";
+            } else if (entry.kind != ArchiveEntry::Kind::File) {
+                m.problem = "it is not a regular file";
+            } else if (entry.encrypted) {
+                m.problem = "it is encrypted";
+            } else if (m.most > kMemberLimit) {
+                m.problem = "it unpacks to " + std::to_string(m.most) +
+                            " bytes, more than the limit of " + megabytes(kMemberLimit);
+            } else if (!seen.insert(m.member).second) {
+                m.problem = "the archive holds a member of this name before it";
+            } else {
+                total += m.most;
+            }
+            members.push_back(std::move(f));
+        }
+        if (total > kArchiveLimit) {
+            problem(key, base_ + rel + name,
+                    "its screen files unpack to more than the limit of " +
+                        megabytes(kArchiveLimit) + " together");
+            return;
+        }
+        found_.insert(found_.end(), std::make_move_iterator(members.begin()),
+                      std::make_move_iterator(members.end()));
+        if (!listing.error.empty()) {
+            // After the members that could be listed: 0xFF sorts after every name.
+            std::vector<std::string> after = key;
+            after.push_back("\xff");
+            problem(after, base_ + rel + name, listing.error);
+        }
+    }
+
+    std::vector<Match> result()
+    {
+        std::stable_sort(found_.begin(), found_.end(), key_before);
+        std::vector<Match> matches;
+        for (Found& f : found_) {
+            if (matches.empty() || !same_input(matches.back(), f.match)) {
+                matches.push_back(std::move(f.match));
+            }
+        }
+        return matches;
+    }
+
+private:
+    // The names in folder `rel`, without "." and "..".
+    std::vector<std::string> names(const std::string& rel) const
+    {
+        std::vector<std::string> out;
+        const std::string path = base_ + rel;
+        if (DIR* d = ::opendir(path.empty() ? "." : path.c_str())) {
+            while (const dirent* entry = ::readdir(d)) {
+                const std::string name = entry->d_name;
+                if (name != "." && name != "..") {
+                    out.push_back(name);
+                }
+            }
+            ::closedir(d);
+        }
+        return out;
+    }
+
+    // The archive at `path` as a whole cannot be read as it is.
+    void problem(std::vector<std::string> key, const std::string& path, const std::string& why)
+    {
+        Found f;
+        f.key = std::move(key);
+        f.match.dir = match_directory(path);
+        f.match.name = path.substr(f.match.dir.size());
+        f.match.problem = why;
+        found_.push_back(std::move(f));
+    }
+
+    std::string base_;
+    std::vector<Found> found_;
+};
+
 }   // namespace
+
+std::string member_path(const std::string& stored, bool& unsafe)
+{
+    return joined(member_parts(stored, unsafe));
+}
 
 std::string match_directory(const std::string& pattern)
 {
@@ -40,40 +379,45 @@ std::string match_directory(const std::string& pattern)
 
 std::vector<Match> find_matches(const std::string& pattern)
 {
-    const std::string dir = match_directory(pattern);
-    const std::string wanted = to_fnmatch(pattern.substr(dir.size()));
-    std::vector<Match> matches;
-    DIR* d = opendir(dir.empty() ? "." : dir.c_str());
-    if (d == nullptr) {
-        return matches;
+    std::vector<std::string> parts = split_parts(pattern);
+    if (parts.empty()) {
+        return {};
     }
-    while (const dirent* entry = readdir(d)) {
-        if (fnmatch(wanted.c_str(), entry->d_name, FNM_CASEFOLD | FNM_PERIOD) != 0) {
-            continue;
-        }
-        struct stat st;
-        std::string path = dir + entry->d_name;
-        if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-            continue;
-        }
-        matches.push_back(Match{dir, entry->d_name, static_cast<uint32_t>(st.st_size)});
+    // "art/**" is every file of the tree.
+    if (parts.back() == kAnyFolders) {
+        parts.push_back("*");
     }
-    closedir(d);
-    std::sort(matches.begin(), matches.end(), name_before);
-    return matches;
+    // Runs of "**" are one.
+    parts.erase(std::unique(parts.begin(), parts.end(),
+                            [](const std::string& a, const std::string& b) {
+                                return a == kAnyFolders && b == kAnyFolders;
+                            }),
+                parts.end());
+    // The fixed folder: the leading folders named without wildcards, as written.
+    std::string base = pattern[0] == '/' ? "/" : "";
+    size_t i = 0;
+    while (i + 1 < parts.size() && parts[i] != kAnyFolders && !has_wildcard(parts[i])) {
+        struct stat st {};
+        if (::stat((base + parts[i]).c_str(), &st) != 0) {
+            return {};
+        }
+        if (!S_ISDIR(st.st_mode)) {
+            break;   // an archive, or nothing
+        }
+        base += parts[i] + "/";
+        ++i;
+    }
+    Search search(base);
+    search.folder({parts.begin() + long(i), parts.end()}, "", 0);
+    return search.result();
 }
 
-bool file_match(const std::string& path, Match& out)
+std::vector<Match> file_matches(const std::string& path)
 {
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        return false;
-    }
-    out.dir = match_directory(path);
-    out.name = path.substr(out.dir.size());
-    out.size = static_cast<uint32_t>(st.st_size);
-    out.standard_input = false;
-    return !out.name.empty();
+    const std::string dir = match_directory(path);
+    Search search(dir);
+    search.file("", path.substr(dir.size()));
+    return search.result();
 }
 
 }   // namespace klarven

@@ -154,6 +154,28 @@ bool OutputFile::open(const std::string& path, const OutputKind& kind, std::stri
     return true;
 }
 
+bool make_output_folders(const std::string& root, const std::string& rel, std::string& error)
+{
+    std::string path = root;
+    for (size_t at = 0; at < rel.size();) {
+        const size_t slash = rel.find('/', at);
+        const size_t end = slash == std::string::npos ? rel.size() : slash;
+        path += rel.substr(at, end - at);
+        at = end + 1;
+        if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) {
+            error = std::string("a folder on its way cannot be made: ") + std::strerror(errno);
+            return false;
+        }
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+            error = "a folder on its way is a link or no folder";
+            return false;
+        }
+        path += '/';
+    }
+    return true;
+}
+
 void OutputFile::flush_buffer()
 {
     const char* data = buffer_.data();

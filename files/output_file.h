@@ -92,6 +92,13 @@ private:
 bool write_output(const std::string& path, const OutputKind& kind, const void* data, size_t size,
                   std::string& error);
 
+// Makes the folders of the relative path `rel` ("a/b/") inside the existing folder `root` ("" for
+// the current one, else ending in '/'), each one only when it is missing. False, with the
+// reason in `error` (which names no path: the caller names the file it was for), when one
+// cannot be made or is no folder of its own: a symbolic link there is refused, so that nothing
+// is written through it into some other place.
+bool make_output_folders(const std::string& root, const std::string& rel, std::string& error);
+
 // The run's rules: /force on or off; a file the run reads (never written over); all back to
 // the start (a new run, tests). They and the record of the files written are kept in this
 // process: a run that writes from several processes must decide who writes which target.

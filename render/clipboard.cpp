@@ -6,6 +6,7 @@
 // given that size, so a block whose header claims more than it holds draws only what is there.
 // Icon names come from the screen file, that is from whoever sent it: they are opened only as
 // plain file names inside the icon directory, and a link there only when it leads inside it.
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -47,6 +48,7 @@ struct IconDirectory {
 };
 
 IconDirectory icons;
+IconSource icon_source;
 
 // A name that can only mean a file of the icon directory itself.
 bool plain_file_name(const std::string& name)
@@ -168,21 +170,23 @@ size_t read_up_to(int fd, uint8_t* out, size_t size)
     return got;
 }
 
-// Reads the icon block of an open file. The header's width and height give the block's size;
-// the file may hold less, and then the block holds what it has.
-std::vector<uint8_t> read_icon(int fd)
+// The icon block of a file whose first bytes are `bytes` (at least a block's worth, when the
+// file has them). The header's width and height give the block's size; the file may hold less,
+// and then the block holds what it has.
+std::vector<uint8_t> icon_block(std::vector<uint8_t> bytes)
 {
     uint8_t header[4] = {};
-    read_up_to(fd, header, sizeof header);
+    std::copy_n(bytes.begin(), std::min<size_t>(bytes.size(), sizeof header), header);
     const int w = header[0] + 256 * header[1];
     const int h = header[2] + 256 * header[3];
     unsigned size = imagesize(0, 0, w, h);
     if (size > kBlockLimit) {
         size = kBlockLimit;
     }
-    std::vector<uint8_t> block(size);
-    block.resize(read_up_to(fd, block.data(), size));
-    return block;
+    if (bytes.size() > size) {
+        bytes.resize(size);
+    }
+    return bytes;
 }
 
 // A dotted frame with the icon's name in it, where the icon would have gone; then the record's
@@ -290,14 +294,30 @@ void RIP_PUT_IMAGE()
              clipboard.image.size(), rip_arg_at(info, 2));
 }
 
+void set_icon_source(IconSource source)
+{
+    icon_source = std::move(source);
+}
+
 bool read_icon_file(const std::string& given, std::vector<uint8_t>& block)
 {
-    const int fd = plain_file_name(given) ? open_icon(icon_file_name(given)) : -1;
+    if (!plain_file_name(given)) {
+        return false;
+    }
+    const std::string file = icon_file_name(given);
+    std::vector<uint8_t> bytes;
+    if (icon_source && icon_source(file, kBlockLimit, bytes)) {
+        block = icon_block(std::move(bytes));
+        return true;
+    }
+    const int fd = open_icon(file);
     if (fd < 0) {
         return false;
     }
-    block = read_icon(fd);
+    bytes.resize(kBlockLimit);
+    bytes.resize(read_up_to(fd, bytes.data(), bytes.size()));
     ::close(fd);
+    block = icon_block(std::move(bytes));
     return true;
 }
 

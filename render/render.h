@@ -1,7 +1,11 @@
 // The RIP renderer: executes RIP commands from cmd.command on the graphics device.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace klarven {
 
@@ -22,5 +26,12 @@ void RIP_BEZIER_CURVE();
 // shown); "" for the current directory. Set by the driver for every file: what was learnt of
 // the directory (its names) is kept until the next call.
 void set_icon_directory(const char* directory);
+
+// Where icon files are looked for before the icon directory (the archive a screen file came
+// from): given a file name, puts the start of the file, up to `most` bytes, into `bytes` and
+// tells whether it has one of that name. An empty function: the icon directory alone.
+using IconSource =
+    std::function<bool(const std::string& file, size_t most, std::vector<uint8_t>& bytes)>;
+void set_icon_source(IconSource source);
 
 }   // namespace klarven

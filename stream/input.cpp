@@ -61,6 +61,9 @@ InputStream& InputStream::operator=(InputStream&& other) noexcept
         filled_ = other.filled_;
         base_ = other.base_;
         limit_ = other.limit_;
+        source_ = std::move(other.source_);
+        late_record_ = std::move(other.late_record_);
+        late_sauce_ = other.late_sauce_;
         fd_ = other.fd_;
         eof_ = other.eof_;
         regular_ = other.regular_;
@@ -120,6 +123,14 @@ bool InputStream::open_fd(int fd)
     return true;
 }
 
+void InputStream::open_source(std::unique_ptr<ByteSource> source)
+{
+    close();
+    source_ = std::move(source);
+    eof_ = source_ == nullptr;
+    open_ = true;
+}
+
 void InputStream::open_memory(const uint8_t* data, size_t size)
 {
     close();
@@ -147,6 +158,9 @@ void InputStream::close()
     filled_ = 0;
     base_ = 0;
     limit_ = UINT64_MAX;
+    source_.reset();
+    late_record_ = SauceRecord{};
+    late_sauce_ = false;
     fd_ = -1;
     eof_ = true;
     regular_ = false;
@@ -190,7 +204,11 @@ void InputStream::read_more()
     if (limit_ != UINT64_MAX && base_ + filled_ + want > limit_) {
         want = static_cast<size_t>(limit_ - base_ - filled_);
     }
-    const size_t got = want > 0 ? read_some(fd_, buffer_.get() + filled_, want) : 0;
+    size_t got = 0;
+    if (want > 0) {
+        got = source_ ? source_->read(buffer_.get() + filled_, want)
+                      : read_some(fd_, buffer_.get() + filled_, want);
+    }
     filled_ += got;
     if (got == 0) {
         eof_ = true;
@@ -199,6 +217,8 @@ void InputStream::read_more()
             SauceRecord record;
             if (sauce_parse(window_, filled_, record)) {
                 limit_ = base_ + record.data_size;
+                late_record_ = std::move(record);
+                late_sauce_ = true;
             }
             hold_tail_ = false;
         }
@@ -222,7 +242,7 @@ bool InputStream::cut_sauce(SauceRecord& out)
     if (!open_) {
         return false;
     }
-    if (fd_ < 0) {
+    if (fd_ < 0 && source_ == nullptr) {
         // A memory stream holds the whole input.
         if (!sauce_parse(window_, filled_, out)) {
             return false;

@@ -12,12 +12,23 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "stream/sauce.h"
 
 namespace klarven {
 
 constexpr int kEof = -1;
+
+// Bytes that come from somewhere other than a file descriptor (a member of an archive, unpacked
+// as it is read). read() gives up to `size` bytes and 0 at the end; error() tells why the bytes
+// ended early, "" when they did not.
+class ByteSource {
+public:
+    virtual ~ByteSource() = default;
+    virtual size_t read(uint8_t* to, size_t size) = 0;
+    virtual std::string error() const { return {}; }
+};
 
 class InputStream {
 public:
@@ -31,6 +42,9 @@ public:
     // An open descriptor of any kind that can be read (standard input: a pipe too). The
     // stream reads from it and closes it at close().
     bool open_fd(int fd);
+    // Bytes of a source, read as they are needed. Like a pipe, its end is seen only when it
+    // comes (cut_sauce keeps the tail back until then).
+    void open_source(std::unique_ptr<ByteSource> source);
     // Takes a copy of the bytes (tests, fuzzers, benchmarks).
     void open_memory(const uint8_t* data, size_t size);
     void close();
@@ -70,6 +84,10 @@ public:
     // the tail is looked at now; for a pipe it can only be seen at the end, so the stream
     // keeps the last bytes back until then and cuts there, and this returns false.
     bool cut_sauce(SauceRecord& out);
+    // The record cut_sauce could only find at the end, once the input was read to there.
+    const SauceRecord* sauce_at_end() const { return late_sauce_ ? &late_record_ : nullptr; }
+    // Why a source's bytes ended early, "" when they did not (or for a file descriptor).
+    std::string read_error() const { return source_ ? source_->error() : std::string(); }
 
 private:
     void read_more();
@@ -84,6 +102,9 @@ private:
     size_t filled_ = 0;             // bytes of the window that hold input
     uint64_t base_ = 0;             // input offset of the window's first byte
     uint64_t limit_ = UINT64_MAX;   // input offset where the screen ends
+    std::unique_ptr<ByteSource> source_;
+    SauceRecord late_record_;
+    bool late_sauce_ = false;
     int fd_ = -1;
     bool eof_ = true;          // nothing more will be read from fd_
     bool regular_ = false;     // fd_ is a regular file, whose tail can be read at once
