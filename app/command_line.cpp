@@ -27,6 +27,7 @@ RunArguments run_args;
 namespace {
 
 constexpr long kMaxJobs = 256;
+constexpr long kMaxLimit = 1'000'000'000;
 
 // The whole number `value` of `option` when it lies from `low` to `high`; otherwise the option
 // is reported and ignored.
@@ -42,6 +43,26 @@ bool number_in(const char* option, const char* value, long low, long high, long&
     message("option '" + std::string(option) + "' takes a number from " + std::to_string(low) +
             " to " + std::to_string(high) + ", not " + quote_name(value) + "; ignored");
     return false;
+}
+
+// "/limit N" or "/limit Nc".
+void read_limit(const char* value)
+{
+    std::string number = value;
+    const bool commands = !number.empty() && (number.back() == 'c' || number.back() == 'C');
+    if (commands) {
+        number.pop_back();
+    }
+    char* end = nullptr;
+    errno = 0;
+    const long n = std::strtol(number.c_str(), &end, 10);
+    if (errno != 0 || number.empty() || *end != '\0' || n < 1 || n > kMaxLimit) {
+        message("option '/limit' takes a number of seconds from 1 to " + std::to_string(kMaxLimit) +
+                ", or of commands with a c (/limit 5000c), not " + quote_name(value) + "; ignored");
+        return;
+    }
+    run_args.limit_seconds = commands ? 0 : static_cast<uint64_t>(n);
+    run_args.limit_commands = commands ? static_cast<uint64_t>(n) : 0;
 }
 
 const OptionSpec kOptions[] = {
@@ -80,6 +101,7 @@ const OptionSpec kOptions[] = {
     {"/x", OptionSpec::Value::None, [](const char*) { opt.profile = Profile::Extended; }},
     {"/out", OptionSpec::Value::Takes, [](const char* value) { run_args.out_dir = value; }},
     {"/force", OptionSpec::Value::None, [](const char*) { output_force(true); }},
+    {"/limit", OptionSpec::Value::Takes, read_limit},
     {"/j", OptionSpec::Value::Takes,
      [](const char* value) {
          long jobs = 0;

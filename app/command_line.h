@@ -29,6 +29,10 @@ struct RunArguments {
     std::string out_dir;              // "/out DIR": the folder pictures are written into
                                       // ("-": standard output)
     int jobs = 0;                     // "/j N": files of a batch converted at once; 0: one per core
+    // "/limit N": a file stops after N seconds of drawing; "/limit Nc": after N commands. 0
+    // for no limit; the later /limit holds.
+    uint64_t limit_seconds = 0;
+    uint64_t limit_commands = 0;
     void reset() { *this = RunArguments{}; }
     bool out_to_stdout() const { return out_dir == "-"; }
 };

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -80,9 +81,10 @@ constexpr const char* kStatusButton = "1U3F41DY510000<>Hit [ESC] to Exit or [SPA
 // failure to write it, reported at the end (the run goes on); whether any file failed.
 struct RunOutputs {
     std::string echo_name;
-    std::string echo;      // the first echo-file write failure, as its message
-    bool failed = false;   // a picture could not be written, or an input read, and the run
-                           // went on
+    std::string echo;       // the first echo-file write failure, as its message
+    bool failed = false;    // a picture could not be written, or an input read, and the run
+                            // went on
+    bool limited = false;   // a file stopped at /limit
 };
 RunOutputs outputs;
 
@@ -151,7 +153,8 @@ void step_wait()
     }
 }
 
-void command_pass()
+// One pass of the command loop; false when it read no command.
+bool command_pass()
 {
     const bool batch = opt.exporting();
     if (!batch) {
@@ -160,7 +163,7 @@ void command_pass()
     const uint64_t start = ripfile.offset();
     if (get_command() == 0) {
         serial_received(ripfile.offset());
-        return;
+        return false;
     }
     // A command is drawn once all its bytes are in; a text run is drawn character by character
     // as they come in.
@@ -184,7 +187,7 @@ void command_pass()
         if (opt.DELAY_MODE) {
             serial_pause(opt.DELAY);
         }
-        return;
+        return true;
     }
     if (opt.DELAY_MODE) {
         delay(opt.DELAY);
@@ -193,7 +196,38 @@ void command_pass()
     if (opt.STEP_MODE) {
         step_wait();
     }
+    return true;
 }
+
+// The /limit of the file being shown, from its first command on: the commands it may run, or
+// the time, waits included, until which it may be drawn.
+class FileLimit {
+public:
+    FileLimit()
+        : deadline_(run_args.limit_seconds == 0
+                        ? Clock::time_point::max()
+                        : Clock::now() + std::chrono::seconds(run_args.limit_seconds))
+    {}
+    // Whether the file must stop before its next command, `commands` having run.
+    bool reached(uint64_t commands) const
+    {
+        if (run_args.limit_commands != 0) {
+            return commands >= run_args.limit_commands;
+        }
+        return run_args.limit_seconds != 0 && Clock::now() >= deadline_;
+    }
+    // The limit, as a message names it.
+    static std::string text()
+    {
+        const bool by_count = run_args.limit_commands != 0;
+        const uint64_t n = by_count ? run_args.limit_commands : run_args.limit_seconds;
+        return std::to_string(n) + (by_count ? " command" : " second") + (n == 1 ? "" : "s");
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point deadline_;
+};
 
 void end_of_file()
 {
@@ -396,8 +430,16 @@ int show_match(const Match& match, std::vector<std::string>& written)
         textmode(C4350);
     }
 
+    const FileLimit limit;
+    uint64_t commands = 0;
     while (!ripfile.at_end()) {
-        command_pass();
+        if (limit.reached(commands)) {
+            // The file ends here: what was drawn or listed so far is its picture or listing.
+            message(quote_name(match.path()) + " stopped at the limit of " + FileLimit::text());
+            outputs.limited = true;
+            break;
+        }
+        commands += command_pass() ? 1 : 0;
     }
     if (!opt.exporting()) {
         serial_end();
@@ -492,7 +534,7 @@ int convert_batch(const std::vector<Match>& matches)
             outputs = start_outputs;
             console_restart();
             show_match(matches[i], written);
-            return !outputs.failed;
+            return !outputs.failed && !outputs.limited;
         },
         [](const std::string& name) { output_note_written(name, export_kind(name)); });
     if (batch.exit_code != 0) {
@@ -714,7 +756,7 @@ int klarven_main(int argc, char** argv)
         message(outputs.echo);
         return 98;
     }
-    return outputs.failed ? 98 : 0;
+    return outputs.failed || outputs.limited ? 98 : 0;
 }
 
 }   // namespace klarven

@@ -81,6 +81,7 @@ void extended_help()
         {3, "       /out -     Write the picture of the one file to standard output\n\r"},
         {3, "       /force     Write over pictures KLARVEN did not write\n\r"},
         {3, "       /j n       Convert n files at once (default: one per processor)\n\r"},
+        {3, "       /limit n   Stop each file after n seconds (n commands: /limit nc)\n\r"},
         {14, "Environment:\n\r"},
         {3, "       KLARVEN_OPTIONS   options applied before the command line's,\n\r"},
         {3, "                         for example KLARVEN_OPTIONS=/x\n\r"},

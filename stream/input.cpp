@@ -64,6 +64,8 @@ InputStream& InputStream::operator=(InputStream&& other) noexcept
         source_ = std::move(other.source_);
         late_record_ = std::move(other.late_record_);
         late_sauce_ = other.late_sauce_;
+        start_ = other.start_;
+        size_ = other.size_;
         fd_ = other.fd_;
         eof_ = other.eof_;
         regular_ = other.regular_;
@@ -94,6 +96,7 @@ bool InputStream::open(const char* path)
     }
     fd_ = fd;
     regular_ = true;
+    size_ = static_cast<uint64_t>(st.st_size);
     eof_ = false;
     open_ = true;
     return true;
@@ -116,7 +119,9 @@ bool InputStream::open_fd(int fd)
     regular_ = S_ISREG(st.st_mode);
     if (regular_) {
         const off_t at = ::lseek(own, 0, SEEK_CUR);
-        base_ = at > 0 ? static_cast<uint64_t>(at) : 0;
+        base_ = start_ = at > 0 ? static_cast<uint64_t>(at) : 0;
+        const auto whole = static_cast<uint64_t>(st.st_size);
+        size_ = whole > start_ ? whole - start_ : 0;
     }
     eof_ = false;
     open_ = true;
@@ -142,6 +147,7 @@ void InputStream::open_memory(const uint8_t* data, size_t size)
     window_ = buffer_.get();
     filled_ = capacity_;
     end_ = filled_;
+    size_ = filled_;
     open_ = true;
 }
 
@@ -161,6 +167,8 @@ void InputStream::close()
     source_.reset();
     late_record_ = SauceRecord{};
     late_sauce_ = false;
+    start_ = 0;
+    size_ = 0;
     fd_ = -1;
     eof_ = true;
     regular_ = false;

@@ -88,6 +88,12 @@ public:
     const SauceRecord* sauce_at_end() const { return late_sauce_ ? &late_record_ : nullptr; }
     // Why a source's bytes ended early, "" when they did not (or for a file descriptor).
     std::string read_error() const { return source_ ? source_->error() : std::string(); }
+    // The input's size in bytes: a regular file's or a memory stream's whole size (from the
+    // offset it was opened at); for a pipe or a source, the bytes read from it so far.
+    uint64_t size() const
+    {
+        return regular_ || (fd_ < 0 && !source_) ? size_ : base_ + filled_ - start_;
+    }
 
 private:
     void read_more();
@@ -105,6 +111,8 @@ private:
     std::unique_ptr<ByteSource> source_;
     SauceRecord late_record_;
     bool late_sauce_ = false;
+    uint64_t start_ = 0;   // input offset of the first byte (a descriptor's position)
+    uint64_t size_ = 0;    // a regular file's or a memory stream's size
     int fd_ = -1;
     bool eof_ = true;          // nothing more will be read from fd_
     bool regular_ = false;     // fd_ is a regular file, whose tail can be read at once

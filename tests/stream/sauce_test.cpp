@@ -149,6 +149,7 @@ TEST(Sauce, CutFromFilesAndPipes)
     EXPECT_TRUE(in.cut_sauce(rec));
     EXPECT_EQ(rec.author, "Artist");
     EXPECT_TRUE(read_rest(in) == screen) << "from a file";
+    EXPECT_EQ(in.size(), bytes.size());
     std::remove(path.c_str());
 
     int fds[2];
@@ -165,7 +166,11 @@ TEST(Sauce, CutFromFilesAndPipes)
     });
     ASSERT_TRUE(in.open_fd(fds[0]));
     EXPECT_FALSE(in.cut_sauce(rec));   // not known before the end
+    EXPECT_EQ(in.sauce_at_end(), nullptr);
     EXPECT_TRUE(read_rest(in) == screen) << "from a pipe";
+    ASSERT_NE(in.sauce_at_end(), nullptr);
+    EXPECT_EQ(in.sauce_at_end()->author, "Artist");
+    EXPECT_EQ(in.size(), bytes.size());
     writer.join();
     in.close();
     ::close(fds[0]);
