@@ -5,8 +5,8 @@
 // hands each one file at a time over a pipe; the conversion puts the program's state back to
 // its start before each file, so a worker's files come out as they would from a process each.
 // A worker writes a file's standard output and standard error into two memory files of its
-// own, emptied before each file, and when the file is done sends its report (each name
-// written, the verdict, the code the file's output ended with) back over a second pipe. As
+// own, emptied before each file, and when the file is done sends its report (the code the
+// file's output ended with, the verdict, each name written, the notes) back over a second pipe. As
 // files are done, the parent passes on, in file order, the output of every file whose earlier
 // files are done. A worker that dies during a file (a signal, or the conversion ended the
 // program) leaves that file's output in its memory files; the next file goes to a new worker.
@@ -39,9 +39,10 @@ namespace {
 struct Job {
     bool done = false;
     bool failed = false;
-    int exit_code = 0;           // non-zero: the conversion ended the program with it
-    int signal = 0;              // the signal that ended its worker
-    std::string out, err;        // what it wrote to standard output and standard error
+    int exit_code = 0;      // non-zero: the conversion ended the program with it
+    int signal = 0;         // the signal that ended its worker
+    std::string out, err;   // what it wrote to standard output and standard error
+    std::vector<std::string> notes;
     std::vector<size_t> after;   // earlier files writing one of the same targets
 };
 
@@ -92,15 +93,40 @@ bool receive(int fd, std::string& bytes)
     return move_all(::read, fd, bytes.data(), size);
 }
 
-// Names, each followed by a NUL (a name may hold any byte but NUL), from `from` on.
-std::vector<std::string> split_names(const std::string& bytes, size_t from, size_t to)
+// Texts, each followed by a NUL (a name may hold any byte but NUL), from `from` on, at most
+// `count`; `from` ends after the last one read.
+std::vector<std::string> split_names(const std::string& bytes, size_t& from,
+                                     size_t count = SIZE_MAX)
 {
     std::vector<std::string> names;
-    for (size_t end; from < to && (end = bytes.find('\0', from)) < to; from = end + 1) {
+    for (size_t end; names.size() < count && (end = bytes.find('\0', from)) != std::string::npos;
+         from = end + 1) {
         names.push_back(bytes.substr(from, end - from));
     }
     return names;
 }
+
+void put_number(std::string& bytes, uint64_t n)
+{
+    bytes.append(reinterpret_cast<const char*>(&n), sizeof n);
+}
+
+// The number at `from`, which moves past it; 0 when the bytes end first.
+uint64_t take_number(const std::string& bytes, size_t& from)
+{
+    uint64_t n = 0;
+    if (from + sizeof n <= bytes.size()) {
+        std::memcpy(&n, bytes.data() + from, sizeof n);
+    }
+    from += sizeof n;
+    return n;
+}
+
+// A name written, and the file whose conversion wrote it.
+struct Written {
+    std::string name;
+    size_t file;
+};
 
 // The whole of a memory file.
 std::string contents(int fd)
@@ -128,12 +154,10 @@ std::string target_key(const std::string& path)
     return ec ? path : full.string();
 }
 
-using Convert = std::function<bool(size_t, std::vector<std::string>&)>;
-using NoteWritten = std::function<void(const std::string&)>;
-
 // A worker's life: a file at a time, each message the file's number and the names other
-// workers wrote since the last one, until the parent closes the pipe.
-[[noreturn]] void work(const Worker& self, const Convert& convert, const NoteWritten& note_written)
+// workers wrote since the last one (each after the number of its file), until the parent
+// closes the pipe.
+[[noreturn]] void work(const Worker& self, const BatchSteps& steps)
 {
     ::dup2(self.out, STDOUT_FILENO);
     ::dup2(self.err, STDERR_FILENO);
@@ -142,24 +166,30 @@ using NoteWritten = std::function<void(const std::string&)>;
     }
     std::string job;
     while (receive(self.jobs, job) && job.size() >= sizeof(uint64_t)) {
-        uint64_t file = 0;
-        std::memcpy(&file, job.data(), sizeof file);
-        for (const std::string& name : split_names(job, sizeof file, job.size())) {
-            note_written(name);
+        size_t at = 0;
+        const uint64_t file = take_number(job, at);
+        while (at < job.size()) {
+            const size_t by = size_t(take_number(job, at));
+            for (const std::string& name : split_names(job, at, 1)) {
+                steps.note_written(name, by);
+            }
         }
         for (int fd : {STDOUT_FILENO, STDERR_FILENO}) {
             if (::ftruncate(fd, 0) != 0 || ::lseek(fd, 0, SEEK_SET) != 0) {
                 _exit(98);
             }
         }
-        std::vector<std::string> written;
-        const bool ok = convert(size_t(file), written);
+        BatchReport done;
+        const bool ok = steps.convert(size_t(file), done);
         // The way a run of this one file would end its output.
         const int code = finish_output(0);
         std::string report(reinterpret_cast<const char*>(&code), sizeof code);
         report += ok ? 'o' : 'f';
-        for (const std::string& name : written) {
-            report += name + '\0';
+        put_number(report, done.written.size());
+        for (const std::vector<std::string>* texts : {&done.written, &done.notes}) {
+            for (const std::string& text : *texts) {
+                report += text + '\0';
+            }
         }
         if (!send(self.reports, report) || code != 0) {
             _exit(code);
@@ -184,9 +214,7 @@ void close_fd(int& fd)
 // The parent's side of the workers.
 class Workers {
 public:
-    Workers(const Convert& convert, const NoteWritten& note_written)
-        : convert_(convert), note_written_(note_written)
-    {}
+    explicit Workers(const BatchSteps& steps) : steps_(steps) {}
     ~Workers()
     {
         for (Worker& w : workers_) {
@@ -217,7 +245,8 @@ public:
         const auto number = uint64_t(file);
         std::string job(reinterpret_cast<const char*>(&number), sizeof number);
         for (; w.noted < written_.size(); ++w.noted) {
-            job += written_[w.noted] + '\0';
+            put_number(job, written_[w.noted].file);
+            job += written_[w.noted].name + '\0';
         }
         w.file = long(file);
         send(w.jobs, job);
@@ -294,7 +323,7 @@ private:
             ::close(reports[0]);
             w.jobs = jobs[0];
             w.reports = reports[1];
-            work(w, convert_, note_written_);
+            work(w, steps_);
         }
         ::close(jobs[0]);
         ::close(reports[1]);
@@ -321,6 +350,7 @@ private:
     {
         std::string report;
         const bool reported = receive(w.reports, report) && report.size() > sizeof(int);
+        const size_t file = size_t(w.file);
         job.done = true;
         job.out = contents(w.out);
         job.err = contents(w.err);
@@ -328,10 +358,13 @@ private:
         if (reported) {
             std::memcpy(&job.exit_code, report.data(), sizeof(int));
             job.failed = report[sizeof(int)] != 'o';
-            for (const std::string& name : split_names(report, sizeof(int) + 1, report.size())) {
-                note_written_(name);
-                written_.push_back(name);
+            size_t at = sizeof(int) + 1;
+            const uint64_t count = take_number(report, at);
+            for (const std::string& name : split_names(report, at, count)) {
+                steps_.note_written(name, file);
+                written_.push_back({name, file});
             }
+            job.notes = split_names(report, at);
             if (job.exit_code != 0) {
                 stop(w);   // it ends the program: the worker ends after its report
             }
@@ -367,10 +400,9 @@ private:
         w.file = -1;
     }
 
-    const Convert& convert_;
-    const NoteWritten& note_written_;
+    const BatchSteps& steps_;
     std::vector<Worker> workers_;
-    std::vector<std::string> written_;   // every name written in the run, as reported
+    std::vector<Written> written_;   // every name written in the run, as reported
 };
 
 }   // namespace
@@ -386,8 +418,7 @@ int default_workers()
     return n > 0 ? int(n) : 1;
 }
 
-BatchResult run_batch(const std::vector<BatchFile>& files, int workers, const Convert& convert,
-                      const NoteWritten& note_written)
+BatchResult run_batch(const std::vector<BatchFile>& files, int workers, const BatchSteps& steps)
 {
     std::vector<Job> jobs(files.size());
     std::map<std::string, size_t> last_writer;
@@ -400,7 +431,7 @@ BatchResult run_batch(const std::vector<BatchFile>& files, int workers, const Co
             }
         }
     }
-    Workers pool(convert, note_written);
+    Workers pool(steps);
     BatchResult result;
     size_t next = 0, shown = 0;
     while (shown < files.size()) {
@@ -432,6 +463,9 @@ BatchResult run_batch(const std::vector<BatchFile>& files, int workers, const Co
         for (; shown < files.size() && jobs[shown].done; ++shown) {
             Job& job = jobs[shown];
             message_pass_on(job.err);
+            if (steps.shown) {
+                steps.shown(shown, job.notes);
+            }
             console_pass_on(job.out);
             if (job.signal != 0) {
                 message("converting " + quote_name(files[shown].name) + " ended by signal " +
@@ -443,6 +477,7 @@ BatchResult run_batch(const std::vector<BatchFile>& files, int workers, const Co
             }
             job.out.clear();
             job.err.clear();
+            job.notes.clear();
         }
         if (result.exit_code != 0 && !pool.busy()) {
             break;   // the files after the one that ended the program are not converted

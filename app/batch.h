@@ -23,15 +23,29 @@ struct BatchResult {
     int exit_code = 0;   // non-zero: a conversion ended the program with this code
 };
 
-// Converts files[0..n) with `convert(i, written)`, which returns false when the file failed
-// and puts the names it wrote into `written`; at most `workers` at once, each worker one file
-// after another. What a conversion writes to standard output and standard error is passed on
-// in the order of the files, each file's standard error first, and its output ends as the
-// program's would (finish_output). `note_written` is called in this process, and in every
-// worker before its next file, for every name a conversion wrote.
-BatchResult run_batch(const std::vector<BatchFile>& files, int workers,
-                      const std::function<bool(size_t, std::vector<std::string>&)>& convert,
-                      const std::function<void(const std::string&)>& note_written);
+// What the conversion of one file tells the batch besides its verdict.
+struct BatchReport {
+    std::vector<std::string> written;   // the names it wrote
+    std::vector<std::string> notes;     // handed to `shown` in this process
+};
+
+// What the batch is handed and calls back:
+//   - convert(i, report) converts files[i] in a worker; false when the file failed;
+//   - note_written(name, i) is called in this process, and in every worker before its next
+//     file, for every name the conversion of files[i] wrote;
+//   - shown(i, notes) is called in this process when the output of files[i] is passed on,
+//     after its standard error and before its standard output.
+struct BatchSteps {
+    std::function<bool(size_t, BatchReport&)> convert;
+    std::function<void(const std::string&, size_t)> note_written;
+    std::function<void(size_t, const std::vector<std::string>&)> shown;
+};
+
+// Converts files[0..n), at most `workers` at once, each worker one file after another. What a
+// conversion writes to standard output and standard error is passed on in the order of the
+// files, each file's standard error first, and its output ends as the program's would
+// (finish_output).
+BatchResult run_batch(const std::vector<BatchFile>& files, int workers, const BatchSteps& steps);
 
 // One worker per processor this program may run on.
 int default_workers();

@@ -1,18 +1,23 @@
 // The command line.
 //
-// The first argument is always the name or pattern. From the second on, every argument is
-// looked up in the option table; one that is no option but names an existing file (the shell
-// expanded an unquoted pattern) is a match of its own; "-" is standard input; anything else is
-// ignored, with a warning when it looks like an option.
+// Every argument is an option, the value of the option before it, or a name: a file name or a
+// pattern of files. The first name is the name argument, from which the echo file and the
+// listing's heading are named; each further one is matched like it, its matches shown after
+// those of the names before it. The first argument is the name unless it is an option that
+// names no file and a later argument is a name (options before the name). An argument that
+// starts with '/' or '-' and is no option is a name only when it names or matches files;
+// otherwise it is reported and ignored, with a hint when it spells an option with '-'.
 #include "app/command_line.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
 #include <sys/stat.h>
 
+#include "app/matches.h"
 #include "console/messages.h"
 #include "device/picture.h"
 #include "files/output_file.h"
@@ -102,6 +107,9 @@ const OptionSpec kOptions[] = {
     {"/out", OptionSpec::Value::Takes, [](const char* value) { run_args.out_dir = value; }},
     {"/force", OptionSpec::Value::None, [](const char*) { output_force(true); }},
     {"/limit", OptionSpec::Value::Takes, read_limit},
+    {"/icons", OptionSpec::Value::Takes,
+     [](const char* value) { run_args.icon_folders.emplace_back(value); }},
+    {"/q", OptionSpec::Value::None, [](const char*) { run_args.quiet = true; }},
     {"/j", OptionSpec::Value::Takes,
      [](const char* value) {
          long jobs = 0;
@@ -121,15 +129,29 @@ const OptionSpec* find_option(const char* arg)
     return nullptr;
 }
 
-bool names_a_file(const char* arg)
+// Whether `arg` names or matches files as a name argument would: "-", or a match of one of its
+// candidates.
+bool matches_files(const std::string& arg)
 {
-    struct stat st;
-    return std::string(arg) == "-" || (stat(arg, &st) == 0 && S_ISREG(st.st_mode));
+    if (arg == "-") {
+        return true;
+    }
+    for (const std::string& name : name_candidates(arg)) {
+        if (!find_name(name).empty()) {
+            return true;
+        }
+    }
+    return false;
 }
 
-bool looks_like_option(const std::string& arg)
+// "-png" and "--png" spell "/png": the option, or nullptr.
+const OptionSpec* spelt_with_dashes(const std::string& arg)
 {
-    return arg.size() > 1 && (arg[0] == '/' || arg.compare(0, 2, "--") == 0);
+    if (arg.size() < 2 || arg[0] != '-') {
+        return nullptr;
+    }
+    const std::string slashed = "/" + arg.substr(arg.find_first_not_of('-'));
+    return arg.find_first_not_of('-') == std::string::npos ? nullptr : find_option(slashed.c_str());
 }
 
 // The last component of `name` starts here.
@@ -139,79 +161,210 @@ size_t last_component(const std::string& name)
     return slash == std::string::npos ? 0 : slash + 1;
 }
 
-}   // namespace
+// What one word of the command line or of KLARVEN_OPTIONS is.
+struct Word {
+    enum class Kind {
+        Option,       // `option`, with its `value` (nullptr for none)
+        Value,        // only the value of the option before it
+        Name,         // a name or pattern of files
+        NeedsValue,   // an option whose value is missing
+        Dashed,       // an option spelt with '-' instead of '/': `option` is the one meant
+        Unknown,      // no option and no file
+    };
+    Kind kind;
+    const char* text;
+    const OptionSpec* option = nullptr;
+    const char* value = nullptr;
+};
 
-namespace {
-
-// Reads the options among `words`. On the command line a word that is no option but names an
-// existing file is a match of its own; in the environment it is passed over.
-void read_words(const std::vector<const char*>& words, bool from_command_line)
+// The words from `words[first]` on. An option's value is the word after it; with "/d" that
+// word is read as an option too. A word that starts with '/' is an option when it is one, else
+// a name when it names or matches files; so is one that starts with '-' ("-" is standard
+// input), unless it spells an option. In the environment (`names` false) only options count.
+std::vector<Word> classify(const std::vector<const char*>& words, size_t first, bool names)
 {
+    std::vector<Word> out;
     bool is_value = false;   // this word is the value of the option before it
-    for (size_t i = 0; i < words.size(); ++i) {
+    for (size_t i = first; i < words.size(); ++i) {
         const char* arg = words[i];
         const bool a_value = is_value;
         is_value = false;
         const OptionSpec* option = find_option(arg);
         if (option == nullptr) {
+            const std::string text = arg;
+            const bool option_like = text.size() > 1 && (text[0] == '/' || text[0] == '-');
             if (a_value) {
-                continue;
-            }
-            if (from_command_line && names_a_file(arg)) {
-                run_args.files.push_back(arg);
-            } else if (looks_like_option(arg)) {
-                message("unknown option " + quote_name(arg) + " ignored");
+                out.push_back({Word::Kind::Value, arg});
+            } else if (const OptionSpec* meant = spelt_with_dashes(text)) {
+                out.push_back({Word::Kind::Dashed, arg, meant});
+            } else if (names && (!option_like || matches_files(text))) {
+                out.push_back({Word::Kind::Name, arg});
+            } else {
+                out.push_back({Word::Kind::Unknown, arg});
             }
             continue;
         }
         const char* next = i + 1 < words.size() ? words[i + 1] : nullptr;
         switch (option->value) {
-        case OptionSpec::Value::None: option->apply(nullptr); break;
+        case OptionSpec::Value::None: out.push_back({Word::Kind::Option, arg, option}); break;
         case OptionSpec::Value::Peek:
             // With nothing after it the value is "" (a delay of 0).
-            option->apply(next != nullptr ? next : "");
+            out.push_back({Word::Kind::Option, arg, option, next != nullptr ? next : ""});
             is_value = next != nullptr;
             break;
         case OptionSpec::Value::Takes:
             if (next == nullptr) {
-                message("option " + quote_name(arg) + " needs a value; ignored");
+                out.push_back({Word::Kind::NeedsValue, arg, option});
                 break;
             }
-            option->apply(next);
+            out.push_back({Word::Kind::Option, arg, option, next});
             ++i;
+            break;
+        }
+    }
+    return out;
+}
+
+bool has_name(const std::vector<Word>& words)
+{
+    return std::any_of(words.begin(), words.end(),
+                       [](const Word& w) { return w.kind == Word::Kind::Name; });
+}
+
+// Applies the options among `words`, reports what is wrong with the others, and takes the names
+// into run_args. `where` is said after an unknown word (" in KLARVEN_OPTIONS").
+void apply(const std::vector<Word>& words, const char* where, bool& named)
+{
+    for (const Word& w : words) {
+        switch (w.kind) {
+        case Word::Kind::Option: w.option->apply(w.value); break;
+        case Word::Kind::Value: break;
+        case Word::Kind::Name:
+            if (!named) {
+                run_args.name = w.text;
+                named = true;
+            } else {
+                run_args.files.push_back(w.text);
+            }
+            break;
+        case Word::Kind::NeedsValue:
+            message("option " + quote_name(w.text) + " needs a value; ignored");
+            break;
+        case Word::Kind::Dashed: {
+            std::string meant = w.option->name;
+            std::transform(meant.begin(), meant.end(), meant.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+            message("unknown option " + quote_name(w.text) + where +
+                    " ignored (options start with /: " + meant + ")");
+            break;
+        }
+        case Word::Kind::Unknown:
+            message("unknown option " + quote_name(w.text) + where + " ignored");
             break;
         }
     }
 }
 
-// The words of KLARVEN_OPTIONS, split at blanks.
-std::vector<std::string> environment_words()
-{
-    std::vector<std::string> words;
-    const char* text = std::getenv("KLARVEN_OPTIONS");
-    for (const char* at = text != nullptr ? text : ""; *at != '\0';) {
-        at += std::strspn(at, " \t\n");
-        const size_t length = std::strcspn(at, " \t\n");
-        if (length > 0) {
-            words.emplace_back(at, length);
-        }
-        at += length;
-    }
-    return words;
-}
-
 }   // namespace
+
+bool split_words(const char* text, std::vector<std::string>& words)
+{
+    words.clear();
+    std::string word;
+    bool in_word = false;
+    for (const char* at = text; *at != '\0'; ++at) {
+        const char c = *at;
+        if (c == ' ' || c == '\t' || c == '\n') {
+            if (in_word) {
+                words.push_back(word);
+                word.clear();
+                in_word = false;
+            }
+            continue;
+        }
+        in_word = true;
+        if (c == '\\') {
+            // A backslash keeps the next character as it is; one at the very end is dropped,
+            // and one before a line end joins the lines, as in a shell.
+            if (at[1] != '\0' && at[1] != '\n') {
+                word += *++at;
+            } else if (at[1] == '\n') {
+                ++at;
+            }
+        } else if (c == '\'') {
+            const char* close = std::strchr(at + 1, '\'');
+            if (close == nullptr) {
+                return false;
+            }
+            word.append(at + 1, close);
+            at = close;
+        } else if (c == '"') {
+            for (++at;; ++at) {
+                if (*at == '\0') {
+                    return false;
+                }
+                if (*at == '"') {
+                    break;
+                }
+                // Inside double quotes a backslash quotes only these.
+                if (*at == '\\' && at[1] != '\0' && std::strchr("\"\\$`\n", at[1]) != nullptr) {
+                    if (*++at == '\n') {
+                        continue;
+                    }
+                }
+                word += *at;
+            }
+        } else {
+            word += c;
+        }
+    }
+    if (in_word) {
+        words.push_back(word);
+    }
+    return true;
+}
 
 void read_options(int argc, char** argv)
 {
-    const std::vector<std::string> environment = environment_words();
+    std::vector<std::string> environment;
+    if (const char* text = std::getenv("KLARVEN_OPTIONS");
+        text != nullptr && !split_words(text, environment)) {
+        message("KLARVEN_OPTIONS holds a quote that is not closed; its options are ignored");
+        environment.clear();
+    }
     std::vector<const char*> words;
     for (const std::string& word : environment) {
         words.push_back(word.c_str());
     }
-    read_words(words, false);
-    words.assign(argv + std::min(argc, 2), argv + argc);
-    read_words(words, true);
+    bool named = false;
+    apply(classify(words, 0, false), " in KLARVEN_OPTIONS", named);
+
+    // The first argument is the name, unless it is an option that names no file and a later
+    // argument is a name: then the options come before the name.
+    words.assign(argv + std::min(argc, 1), argv + argc);
+    if (words.empty()) {
+        return;
+    }
+    std::vector<Word> classified;
+    if ((find_option(words[0]) != nullptr || spelt_with_dashes(words[0]) != nullptr) &&
+        !matches_files(words[0])) {
+        classified = classify(words, 0, true);
+    }
+    if (!has_name(classified)) {
+        classified = classify(words, 1, true);
+        classified.insert(classified.begin(), Word{Word::Kind::Name, words[0]});
+    }
+    apply(classified, "", named);
+
+    if (const char* folders = std::getenv("KLARVEN_ICONS")) {
+        for (const char* at = folders; *at != '\0';) {
+            const size_t length = std::strcspn(at, ":");
+            if (length > 0) {
+                run_args.icon_folders.emplace_back(at, length);
+            }
+            at += length + (at[length] == ':' ? 1 : 0);
+        }
+    }
 }
 
 std::vector<std::string> name_candidates(const std::string& name)

@@ -24,11 +24,14 @@ struct OptionSpec {
 
 // What the command line asks for besides the flags in `opt`.
 struct RunArguments {
-    std::string name;                 // the first argument, as given
-    std::vector<std::string> files;   // further arguments that name files, in the order given
+    std::string name;                 // the first name: the first argument, or the first name
+                                      // after the options that come before it
+    std::vector<std::string> files;   // the further names and patterns, in the order given
     std::string out_dir;              // "/out DIR": the folder pictures are written into
                                       // ("-": standard output)
-    int jobs = 0;                     // "/j N": files of a batch converted at once; 0: one per core
+    std::vector<std::string> icon_folders;   // "/icons DIR"s, then those of KLARVEN_ICONS
+    int jobs = 0;         // "/j N": files of a batch converted at once; 0: one per core
+    bool quiet = false;   // "/q": no `wrote` lines, no summary, no progress line
     // "/limit N": a file stops after N seconds of drawing; "/limit Nc": after N commands. 0
     // for no limit; the later /limit holds.
     uint64_t limit_seconds = 0;
@@ -38,12 +41,18 @@ struct RunArguments {
 };
 extern RunArguments run_args;
 
-// Reads the options of the environment variable KLARVEN_OPTIONS (words separated by blanks),
-// then the arguments from the second on: options into `opt` and `run_args`, further names of
-// existing files (and "-") into run_args.files. An argument that starts with '/' or "--" and
-// is no option and no file is reported on standard error and ignored; any other is ignored.
-// A file name in KLARVEN_OPTIONS is no match: only options are read from there.
+// Reads the options of the environment variable KLARVEN_OPTIONS (words split as a shell splits
+// them, without expanding anything; only options count there), then the command line
+// argv[1..argc): options into `opt` and `run_args`, the names into run_args.name and
+// run_args.files, and the folders of KLARVEN_ICONS (':'-separated) after those of /icons.
+// Unknown options, and options without their value, are reported on standard error and ignored.
 void read_options(int argc, char** argv);
+
+// Splits `text` into words as a shell does, without expanding anything: blanks separate words;
+// a backslash keeps the next character; '...' keeps everything up to the next '; "..." keeps
+// everything up to the next " but a backslash before " \ $ ` or a line end. False when a quote
+// is not closed.
+bool split_words(const char* text, std::vector<std::string>& words);
 
 // The names the first argument is searched for, in turn, until one matches: NAME.rip and then
 // NAME itself when its last part holds no '.'; NAME and then NAME without the final '.' when

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -45,6 +46,7 @@
 #include "render/draw_state.h"
 #include "render/render.h"
 #include "state/driver_state.h"
+#include "state/file_usage.h"
 #include "state/options.h"
 #include "state/text_window.h"
 #include "state/version.h"
@@ -81,10 +83,14 @@ constexpr const char* kStatusButton = "1U3F41DY510000<>Hit [ESC] to Exit or [SPA
 // failure to write it, reported at the end (the run goes on); whether any file failed.
 struct RunOutputs {
     std::string echo_name;
-    std::string echo;       // the first echo-file write failure, as its message
-    bool failed = false;    // a picture could not be written, or an input read, and the run
-                            // went on
-    bool limited = false;   // a file stopped at /limit
+    std::string echo;         // the first echo-file write failure, as its message
+    bool failed = false;      // a picture could not be written, or an input read, and the run
+                              // went on
+    bool limited = false;     // a file stopped at /limit
+    bool unmatched = false;   // a name matched no file
+    // What the /x hint has named: each thing is named once in a run, at the first file that
+    // uses it.
+    std::vector<std::string> hinted;
 };
 RunOutputs outputs;
 
@@ -278,6 +284,22 @@ std::string export_name(const Match& match, const char* extension)
     return picture_name(root + rel, match.name, "", extension);
 }
 
+// The input each picture of the run was written for, by the picture's path with its folder
+// resolved (in a batch, also those the other workers wrote).
+std::map<std::string, std::string> written_by;
+
+std::string written_key(const std::string& path)
+{
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::weakly_canonical(path, ec);
+    return ec ? path : full.string();
+}
+
+void note_written_by(const std::string& picture, const std::string& input)
+{
+    written_by.emplace(written_key(picture), input);
+}
+
 // Makes one picture of the finished file with `encode` and writes it under the match's name
 // with `extension`. False, with a message on standard error, when it cannot be made or
 // written.
@@ -300,8 +322,17 @@ bool export_picture(const Match& match, const char* extension, const OutputKind&
     written = export_name(match, extension);
     std::string root, rel;
     picture_folder(match, root, rel);
-    if (encode(bytes, error) && make_output_folders(root, rel, error) &&
+    const bool made = encode(bytes, error);
+    // A picture another input of the run wrote names both inputs.
+    if (const auto earlier = written_by.find(written_key(written));
+        made && earlier != written_by.end()) {
+        message("cannot write " + quote_name(written) + " for " + quote_name(match.path()) +
+                ": it was written for " + quote_name(earlier->second) + " earlier in this run");
+        return false;
+    }
+    if (made && make_output_folders(root, rel, error) &&
         write_output(written, kind, bytes.data(), bytes.size(), error)) {
+        note_written_by(written, match.path());
         return true;
     }
     message("cannot write " + quote_name(written) + ": " + error);
@@ -370,10 +401,64 @@ const OutputKind& export_kind(const std::string& name)
     return kPngOutput;
 }
 
-// One match, from opening it to its teardown: 0, or the exit code when the run must end. The
-// pictures written go into `written`.
-int show_match(const Match& match, std::vector<std::string>& written)
+// "a", "a and b", "a, b and c".
+std::string english_list(const std::vector<std::string>& items)
 {
+    std::string text;
+    for (size_t i = 0; i < items.size(); ++i) {
+        text += i == 0 ? "" : i + 1 == items.size() ? " and " : ", ";
+        text += items[i];
+    }
+    return text;
+}
+
+// The hint that `path` would be drawn as its artist saw it with /x, naming what `uses` holds
+// that no earlier hint of the run named. Nothing with /x itself.
+void hint_extended(const std::string& path, const std::vector<std::string>& uses)
+{
+    if (opt.profile == Profile::Extended) {
+        return;
+    }
+    std::vector<std::string> fresh;
+    std::vector<std::string>& hinted = outputs.hinted;
+    for (const std::string& what : uses) {
+        if (std::find(hinted.begin(), hinted.end(), what) == hinted.end()) {
+            hinted.push_back(what);
+            fresh.push_back(what);
+        }
+    }
+    if (!fresh.empty()) {
+        message(printable(path) + " uses the 1.54 edition's " + english_list(fresh) +
+                ": add /x to draw them as its artist saw them");
+    }
+}
+
+// What a drawn file's usage record tells the user: each icon file it asked for that is not
+// there, then the hint (kept in `report` for the batch, which gives it in the order of the
+// files).
+void tell_file_usage(const Match& match, BatchReport* report)
+{
+    for (const FileUsage::Icon& icon : usage.icons) {
+        if (!icon.found) {
+            message("icon " + quote_name(icon.name) + " not found " +
+                    (match.standard_input ? std::string("in the current folder")
+                                          : "beside " + printable(match.path())) +
+                    (run_args.icon_folders.empty() ? "" : " or in the icon folders"));
+        }
+    }
+    if (report != nullptr) {
+        report->notes = usage.extended;
+    } else {
+        hint_extended(match.path(), usage.extended);
+    }
+}
+
+// One match, from opening it to its teardown: 0, or the exit code when the run must end. The
+// pictures written go into `report`; in a batch (`in_batch`) the /x hint goes there as well.
+int show_match(const Match& match, BatchReport& report, bool in_batch)
+{
+    std::vector<std::string>& written = report.written;
+    usage.reset();
     drv.match_name = match.name;
     drv.match_dir = match.dir;
     drv.match_size = static_cast<uint32_t>(match.size);
@@ -457,15 +542,22 @@ int show_match(const Match& match, std::vector<std::string>& written)
         message("cannot read " + quote_name(match.path()) + ": " + read_error);
         outputs.failed = true;
     }
+    // Said before the end-of-file wait in a window, after the pictures' messages in export.
+    if (!opt.COMMAND_ONLY && !opt.exporting()) {
+        tell_file_usage(match, nullptr);
+    }
     end_of_file();
 
     if (opt.exporting() && read_error.empty()) {
         export_pictures(match, written);
     }
+    if (opt.exporting()) {
+        tell_file_usage(match, in_batch ? &report : nullptr);
+    }
     opt.SKIP = NO;
     BAIL_OUT();
     note_echo_failure();
-    for (const std::string& name : written) {
+    for (const std::string& name : run_args.quiet ? std::vector<std::string>{} : written) {
         stdout_printf("wrote ");
         stdout_write_utf8(printable(name));
         stdout_printf("\n");
@@ -481,31 +573,35 @@ Match stdin_match()
     return m;
 }
 
-// The matches of the run: the name argument's (standard input for "-"), then every further
-// file argument in the order given.
-std::vector<Match> run_matches()
+// The matches of one name argument: standard input for "-", else those of the first of its
+// candidates that has any.
+std::vector<Match> name_matches(const std::string& name)
+{
+    if (name == "-") {
+        return {stdin_match()};
+    }
+    for (const std::string& candidate : name_candidates(name)) {
+        std::vector<Match> matches = find_name(candidate);
+        if (!matches.empty()) {
+            return matches;
+        }
+    }
+    return {};
+}
+
+// The matches of the run: those of the name argument, then those of every further name in the
+// order given. The names that match nothing go into `unmatched`.
+std::vector<Match> run_matches(std::vector<std::string>& unmatched)
 {
     std::vector<Match> matches;
-    if (run_args.name == "-") {
-        matches.push_back(stdin_match());
-    } else {
-        for (const std::string& name : name_candidates(run_args.name)) {
-            matches = find_matches(name);
-            if (!matches.empty()) {
-                break;
-            }
+    std::vector<std::string> names{run_args.name};
+    names.insert(names.end(), run_args.files.begin(), run_args.files.end());
+    for (const std::string& name : names) {
+        const std::vector<Match> found = name_matches(name);
+        if (found.empty()) {
+            unmatched.push_back(name);
         }
-    }
-    if (matches.empty()) {
-        return matches;
-    }
-    for (const std::string& file : run_args.files) {
-        if (file == "-") {
-            matches.push_back(stdin_match());
-        } else {
-            const std::vector<Match> found = file_matches(file);
-            matches.insert(matches.end(), found.begin(), found.end());
-        }
+        matches.insert(matches.end(), found.begin(), found.end());
     }
     return matches;
 }
@@ -525,18 +621,24 @@ int convert_batch(const std::vector<Match>& matches)
     const Options start_options = opt;
     const DriverState start_driver = drv;
     const RunOutputs start_outputs = outputs;
-    const BatchResult batch = run_batch(
-        files, workers,
-        [&](size_t i, std::vector<std::string>& written) {
-            reset_file_state();
-            opt = start_options;
-            drv = start_driver;
-            outputs = start_outputs;
-            console_restart();
-            show_match(matches[i], written);
-            return !outputs.failed && !outputs.limited;
-        },
-        [](const std::string& name) { output_note_written(name, export_kind(name)); });
+    BatchSteps steps;
+    steps.convert = [&](size_t i, BatchReport& report) {
+        reset_file_state();
+        opt = start_options;
+        drv = start_driver;
+        outputs = start_outputs;
+        console_restart();
+        show_match(matches[i], report, true);
+        return !outputs.failed && !outputs.limited;
+    };
+    steps.note_written = [&](const std::string& name, size_t file) {
+        output_note_written(name, export_kind(name));
+        note_written_by(name, matches[file].path());
+    };
+    steps.shown = [&](size_t i, const std::vector<std::string>& notes) {
+        hint_extended(matches[i].path(), notes);
+    };
+    const BatchResult batch = run_batch(files, workers, steps);
     if (batch.exit_code != 0) {
         return batch.exit_code;
     }
@@ -690,17 +792,25 @@ int klarven_main(int argc, char** argv)
         return 0;
     }
     outputs = RunOutputs{};
-    run_args.name = argv[1];
+    written_by.clear();
     read_options(argc, argv);
     outputs.echo_name = echo_name(run_args.name);
     set_listing_teardown(BAIL_OUT);
     drv.file = cut_name(run_args.name, ".rip");
-    const std::vector<Match> matches = run_matches();
+    std::vector<std::string> unmatched;
+    const std::vector<Match> matches = run_matches(unmatched);
     if (matches.empty()) {
         ERROR_MESSAGE();
-        message("no file matches " + quote_name(run_args.name));
+    }
+    // A name that matches nothing is said at once; the others are still shown.
+    for (const std::string& name : unmatched) {
+        message("no file matches " + quote_name(name));
+    }
+    if (matches.empty()) {
         return 98;
     }
+    outputs.unmatched = !unmatched.empty();
+    set_further_icon_folders(run_args.icon_folders);
     // Nothing the run reads is ever written over: the echo file is refused before anything is
     // touched, and no picture may take an input's place.
     for (const Match& match : matches) {
@@ -743,11 +853,12 @@ int klarven_main(int argc, char** argv)
     }
 
     if (opt.exporting() && matches.size() > 1) {
-        return convert_batch(matches);
+        const int code = convert_batch(matches);
+        return code == 0 && outputs.unmatched ? 98 : code;
     }
     for (const Match& match : matches) {
-        std::vector<std::string> written;
-        const int code = show_match(match, written);
+        BatchReport report;
+        const int code = show_match(match, report, false);
         if (code != 0) {
             return code;
         }
@@ -756,7 +867,7 @@ int klarven_main(int argc, char** argv)
         message(outputs.echo);
         return 98;
     }
-    return outputs.failed || outputs.limited ? 98 : 0;
+    return outputs.failed || outputs.limited || outputs.unmatched ? 98 : 0;
 }
 
 }   // namespace klarven

@@ -9,32 +9,18 @@
 
 #include <algorithm>
 #include <dirent.h>
-#include <fnmatch.h>
 #include <set>
 #include <strings.h>
 #include <sys/stat.h>
 
 #include "archive/archive.h"
+#include "files/case_fold.h"
 
 namespace klarven {
 
 namespace {
 
 constexpr const char* kAnyFolders = "**";
-
-// Only * and ? are wildcards: every other character, brackets and backslashes included,
-// stands for itself.
-std::string to_fnmatch(const std::string& part)
-{
-    std::string out;
-    for (char c : part) {
-        if (c == '[' || c == ']' || c == '\\') {
-            out += '\\';
-        }
-        out += c;
-    }
-    return out;
-}
 
 bool has_wildcard(const std::string& part)
 {
@@ -43,14 +29,13 @@ bool has_wildcard(const std::string& part)
 
 bool part_matches(const std::string& part, const std::string& name)
 {
-    return fnmatch(to_fnmatch(part).c_str(), name.c_str(), FNM_CASEFOLD | FNM_PERIOD) == 0;
+    return name_matches_pattern(part, name);
 }
 
 // Names in order: without regard to case, and names that differ only in case by their bytes.
 int compare_names(const std::string& a, const std::string& b)
 {
-    const int by_case = strcasecmp(a.c_str(), b.c_str());
-    return by_case != 0 ? by_case : a.compare(b);
+    return compare_names_ignoring_case(a, b);
 }
 
 // The parts of a path, without empty ones.
@@ -418,6 +403,12 @@ std::vector<Match> file_matches(const std::string& path)
     Search search(dir);
     search.file("", path.substr(dir.size()));
     return search.result();
+}
+
+std::vector<Match> find_name(const std::string& name)
+{
+    std::vector<Match> exact = file_matches(name);
+    return exact.empty() ? find_matches(name) : exact;
 }
 
 }   // namespace klarven

@@ -59,7 +59,8 @@ std::string match_directory(const std::string& pattern);
 
 // Every match of `pattern`, in name order, folders depth first. Its parts are separated by '/':
 // the last part is matched against names of ordinary files (a symbolic link counts when it
-// leads to one), with * and ? as wildcards and without regard to case; names that begin with
+// leads to one), with * and ? as wildcards and without regard to case (files/case_fold.h:
+// letters beyond ASCII too); names that begin with
 // '.' match only a part that does too. A part before it that holds a wildcard is matched the
 // same way against folders, and "**" stands for any number of folders (none included); links
 // to folders are not followed there. A file that is an archive stands for its members: those
@@ -71,5 +72,9 @@ std::vector<Match> find_matches(const std::string& pattern);
 // The file `path` names, as matches: itself, or the members of the archive it is. Empty when
 // it is not an ordinary file.
 std::vector<Match> file_matches(const std::string& path);
+
+// The matches of a name argument: those of the file it names when there is one (so that names
+// the shell expanded match themselves alone), else find_matches(name).
+std::vector<Match> find_name(const std::string& name);
 
 }   // namespace klarven

@@ -82,9 +82,12 @@ void extended_help()
         {3, "       /force     Write over pictures KLARVEN did not write\n\r"},
         {3, "       /j n       Convert n files at once (default: one per processor)\n\r"},
         {3, "       /limit n   Stop each file after n seconds (n commands: /limit nc)\n\r"},
+        {3, "       /q         No wrote lines, summary or progress line\n\r"},
+        {3, "       /icons DIR Look for icon files in DIR too\n\r"},
         {14, "Environment:\n\r"},
         {3, "       KLARVEN_OPTIONS   options applied before the command line's,\n\r"},
         {3, "                         for example KLARVEN_OPTIONS=/x\n\r"},
+        {3, "       KLARVEN_ICONS     folders of icon files, separated by ':'\n\r"},
     };
     for (const UsageLine& line : kExtended) {
         textcolor(line.color);
@@ -105,8 +108,10 @@ void BAIL_OUT()
         listing.outfile.close();
     }
     closegraph();
-    // A batch conversion prints one line per picture instead of a banner per file.
+    // A batch conversion prints one line per picture instead of a banner per file, and
+    // the picture's console text and cursor stay in the picture.
     if (opt.exporting()) {
+        console_follow_output();
         return;
     }
     textcolor(7);

@@ -13,6 +13,7 @@
 #include "bbs/bbs.h"
 #include "device/graphics.h"
 #include "render/draw_state.h"
+#include "state/file_usage.h"
 #include "state/options.h"
 #include "state/text_window.h"
 #include "stream/command_state.h"
@@ -117,6 +118,9 @@ void process_txt_command()
     // terminal of the extended profile keeps the position across text instead.
     if (opt.profile == Profile::Extended) {
         moveto(x, y);
+    }
+    if (x != 0 || y != 0) {
+        usage.position_moved_by_text = true;
     }
     // A user pattern cannot be selected by number; it is put back with its own rows.
     if (fill.pattern == USER_FILL) {

@@ -748,6 +748,14 @@ void console_set_output(std::string* sink)
     con.sink = sink;
 }
 
+void console_follow_output()
+{
+    if (con.out_row >= 1) {
+        con.row = con.out_row;
+        con.col = con.out_col;
+    }
+}
+
 void console_flush()
 {
     flush_output();

@@ -84,6 +84,10 @@ ConsoleCapture& console_capture();
 // Terminal and Plain output go into `sink` instead of standard output (tests); nullptr for
 // standard output again. console_init(mode) sets it back to nullptr.
 void console_set_output(std::string* sink);
+// The cursor back where the real output stands, so that the next text follows what was last
+// written without moving there: after a picture was drawn in memory (export), whose console
+// text and cursor moves belong to the picture alone.
+void console_follow_output();
 // Writes buffered console output to standard output now.
 void console_flush();
 // The terminal's colours back to normal at once, if the console changed them: the host's

@@ -86,13 +86,23 @@ void GET_GRAPHIC()
 void list_command()
 {
     textcolor(15);
+    // The heading the run's first listed command brings clears the screen, and the type line
+    // with it: that line is left out, so that a listing in a file or a pipe reads as the
+    // terminal shows it.
+    const bool shown = listing.FIRST_TIME == OFF;
+    const auto type_line = [shown](const char* line) {
+        if (shown) {
+            stdout_printf("%s", line);
+        }
+    };
     switch (cmd.COMMAND_TYPE) {
     case kTypeRip:
-        stdout_printf("COMMAND TYPE:  RIP\n");
+        note_rip_usage();
+        type_line("COMMAND TYPE:  RIP\n");
         PLAIN_RIP_ENGLISH();
         break;
     case kTypeAnsi:
-        stdout_printf("COMMAND TYPE:  ANSI\n");
+        type_line("COMMAND TYPE:  ANSI\n");
         PLAIN_ANS_ENGLISH();
         break;
     case kTypeText:
@@ -101,12 +111,12 @@ void list_command()
         } else if (cmd.command[0] == '\n') {
             put_command("=========Line Feed\n\r");
         } else {
-            stdout_printf("PLAIN TEXT\n");
+            type_line("PLAIN TEXT\n");
         }
         PLAIN_TXT_ENGLISH();
         break;
     case kTypeWildcat:
-        stdout_printf("COMMAND TYPE:  WildCat! @ Codes\n");
+        type_line("COMMAND TYPE:  WildCat! @ Codes\n");
         PLAIN_WC_ENGLISH();
         break;
     default: break;
@@ -116,7 +126,10 @@ void list_command()
 void draw_command()
 {
     switch (cmd.COMMAND_TYPE) {
-    case kTypeRip: process_rip_command(); break;
+    case kTypeRip:
+        note_rip_usage();
+        process_rip_command();
+        break;
     case kTypeAnsi: process_ans_command(); break;
     case kTypeText: process_txt_command(); break;
     case kTypeWildcat: process_wc_command(); break;

@@ -10,7 +10,8 @@ namespace klarven {
 void GET_GRAPHIC();
 
 // One command as the command loop hands it on: listed with its type line (command-only mode),
-// or drawn by the renderer of its kind.
+// or drawn by the renderer of its kind. Either way a RIP command is noted in the file's usage
+// record (state/file_usage.h), which the caller resets when a file starts.
 void list_command();
 void draw_command();
 

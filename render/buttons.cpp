@@ -476,12 +476,24 @@ void draw_label(const char* label, const Box& b, const ButtonStyle& st, bool ima
 
 }   // namespace
 
+std::string button_icon_name()
+{
+    const char* text = rip_text_at(rip_info(RipId::RIP_BUTTON), 7);
+    return std::string(text, std::strcspn(text, "<>"));
+}
+
+bool button_is_icon_button()
+{
+    return (button.but_flag1_1 & kClipboardButton) == 0 &&
+           (button.but_flag1_128 & kIconButton) != 0;
+}
+
 void extended_button()
 {
     const RipCommandInfo& info = rip_info(RipId::RIP_BUTTON);
     const ButtonStyle& st = button;
     const bool from_clipboard = st.but_flag1_1 & kClipboardButton;
-    const bool from_icon = !from_clipboard && (st.but_flag1_128 & kIconButton);
+    const bool from_icon = button_is_icon_button();
     const bool plain = !from_clipboard && !from_icon && (st.but_flag1_256 & kPlainButton);
     if (!from_clipboard && !from_icon && !plain) {
         return;
@@ -507,9 +519,7 @@ void extended_button()
     if (from_clipboard) {
         image = &clipboard.image;
     } else if (from_icon) {
-        const char* text = rip_text_at(info, 7);
-        const std::string name(text, std::strcspn(text, "<>"));
-        if (read_icon_file(name, icon) && icon.size() >= 4) {
+        if (read_icon_file(button_icon_name(), icon) && icon.size() >= 4) {
             image = &icon;
         }
     }

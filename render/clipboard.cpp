@@ -7,7 +7,6 @@
 // Icon names come from the screen file, that is from whoever sent it: they are opened only as
 // plain file names inside the icon directory, and a link there only when it leads inside it.
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -20,6 +19,7 @@
 #include <unistd.h>
 
 #include "device/graphics.h"
+#include "files/case_fold.h"
 #include "render/draw_state.h"
 #include "render/private/extended.h"
 #include "render/private/icons.h"
@@ -35,10 +35,9 @@ namespace {
 constexpr unsigned kBlockLimit = 0xFFFF;
 constexpr int kTopText = 2;
 
-// The icon directory of the screen file being drawn, and what was learnt of it while drawing
-// that file: its resolved path and its names, each found once when first needed (a screen with
-// thousands of missing icons in a large folder would otherwise read the folder thousands of
-// times).
+// A folder icon files are looked up in, and what was learnt of it while drawing the file: its
+// resolved path and its names, each found once when first needed (a screen with thousands of
+// missing icons in a large folder would otherwise read the folder thousands of times).
 struct IconDirectory {
     std::string path;   // as given; "" for the current directory
     bool resolved = false;
@@ -47,7 +46,9 @@ struct IconDirectory {
     std::vector<std::string> names;
 };
 
-IconDirectory icons;
+// The screen file's own folder first, then the further icon folders of the run, in order.
+std::vector<IconDirectory> icon_folders(1);
+std::vector<std::string> further_folders;
 IconSource icon_source;
 
 // A name that can only mean a file of the icon directory itself.
@@ -59,7 +60,7 @@ bool plain_file_name(const std::string& name)
     return name.find_first_of("/\\") == std::string::npos;
 }
 
-std::string in_icon_directory(const std::string& name)
+std::string in_icon_directory(const IconDirectory& icons, const std::string& name)
 {
     if (icons.path.empty()) {
         return name;
@@ -71,18 +72,7 @@ std::string in_icon_directory(const std::string& name)
     return path + name;
 }
 
-bool same_name_ignoring_case(const char* a, const char* b)
-{
-    for (; *a != '\0' && *b != '\0'; ++a, ++b) {
-        if (std::tolower(static_cast<unsigned char>(*a)) !=
-            std::tolower(static_cast<unsigned char>(*b))) {
-            return false;
-        }
-    }
-    return *a == *b;
-}
-
-const std::vector<std::string>& icon_directory_names()
+const std::vector<std::string>& icon_directory_names(IconDirectory& icons)
 {
     if (!icons.listed) {
         icons.listed = true;
@@ -100,7 +90,7 @@ const std::vector<std::string>& icon_directory_names()
 // else. A symbolic link is followed only when it leads to a file inside the directory: the
 // name came from the screen file, and the link must not take it anywhere else. O_NONBLOCK
 // keeps a FIFO from stalling the open; it means nothing for a regular file.
-int open_regular(const std::string& path)
+int open_regular(IconDirectory& icons, const std::string& path)
 {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) {
@@ -137,23 +127,34 @@ int open_regular(const std::string& path)
     return fd;
 }
 
-// The icon file `name` of the icon directory; when the exact name is missing, an entry whose
-// name differs only in case (icon archives come in upper case: STAR.ICN for "STAR").
-int open_icon(const std::string& name)
+// The icon file `name` of one icon folder; when the exact name is missing, an entry whose name
+// differs only in case (icon archives come in upper case: STAR.ICN for "STAR").
+int open_icon_in(IconDirectory& icons, const std::string& name)
 {
-    int fd = open_regular(in_icon_directory(name));
+    int fd = open_regular(icons, in_icon_directory(icons, name));
     if (fd >= 0) {
         return fd;
     }
-    for (const std::string& entry : icon_directory_names()) {
-        if (same_name_ignoring_case(entry.c_str(), name.c_str())) {
-            fd = open_regular(in_icon_directory(entry));
+    for (const std::string& entry : icon_directory_names(icons)) {
+        if (same_name_ignoring_case(entry, name)) {
+            fd = open_regular(icons, in_icon_directory(icons, entry));
             if (fd >= 0) {
                 break;
             }
         }
     }
     return fd;
+}
+
+// The icon file `name` of the first icon folder that has it.
+int open_icon(const std::string& name)
+{
+    for (IconDirectory& folder : icon_folders) {
+        if (const int fd = open_icon_in(folder, name); fd >= 0) {
+            return fd;
+        }
+    }
+    return -1;
 }
 
 // Reads up to `size` bytes from the start of the file; the count read.
@@ -207,12 +208,6 @@ void placeholder(int x, int y, const char* name, int justify_vert)
     setlinestyle(draw.linestyle, draw.upattern, draw.thickness);
 }
 
-// The file name an icon name is opened under: ".icn" appended when it holds no '.'.
-std::string icon_file_name(const std::string& given)
-{
-    return given.find('.') == std::string::npos ? given + ".icn" : given;
-}
-
 // RIP_LOAD_ICON in both profiles. The default one always keeps the icon on the clipboard; the
 // extended one only when the command's clipboard field is 1, and its placeholder leaves the
 // record's left/top justification behind.
@@ -224,19 +219,15 @@ void load_icon_command(bool extended)
     const int mode = rip_arg_at(info, 2);
     const bool to_clipboard = !extended || rip_arg_at(info, 3) == 1;
 
-    // The name starts after the parameters and any '+' there, and ends at the next '+'. The
-    // '+' written into the reserved field ends the parameter part in the buffer.
+    // The '+' written into the reserved field ends the parameter part in the buffer, and the
+    // name is cut out of it in place.
     char* name = rip_text_at(info, 5);
     if (name > cmd.command) {
         name[-1] = '+';
     }
-    while (*name == '+') {
-        ++name;
-    }
-    if (char* end = std::strchr(name, '+'); end != nullptr) {
-        *end = '\0';
-    }
-    const std::string given = name;
+    const std::string given = load_icon_name();
+    name += std::strspn(name, "+");
+    name[given.size()] = '\0';
     const std::string file = icon_file_name(given);
     if (file != given) {
         // The buffer shows the name as tried, as far as it fits before the buffer's last NUL.
@@ -263,8 +254,17 @@ void load_icon_command(bool extended)
 
 void set_icon_directory(const char* directory)
 {
-    icons = IconDirectory{};
-    icons.path = directory != nullptr ? directory : "";
+    icon_folders.assign(1 + further_folders.size(), IconDirectory{});
+    icon_folders[0].path = directory != nullptr ? directory : "";
+    for (size_t i = 0; i < further_folders.size(); ++i) {
+        icon_folders[i + 1].path = further_folders[i].empty() ? "." : further_folders[i];
+    }
+}
+
+void set_further_icon_folders(const std::vector<std::string>& folders)
+{
+    further_folders = folders;
+    set_icon_directory(icon_folders[0].path.c_str());
 }
 
 void RIP_GET_IMAGE()
@@ -297,6 +297,36 @@ void RIP_PUT_IMAGE()
 void set_icon_source(IconSource source)
 {
     icon_source = std::move(source);
+}
+
+std::string load_icon_name()
+{
+    const char* name = rip_text_at(rip_info(RipId::RIP_LOAD_ICON), 5);
+    name += std::strspn(name, "+");
+    return std::string(name, std::strcspn(name, "+"));
+}
+
+bool icon_file_exists(const std::string& given)
+{
+    if (!plain_file_name(given)) {
+        return false;
+    }
+    // As much as read_icon_file asks for: the source may keep what it read for the drawing.
+    std::vector<uint8_t> bytes;
+    if (icon_source && icon_source(icon_file_name(given), kBlockLimit, bytes)) {
+        return true;
+    }
+    const int fd = open_icon(icon_file_name(given));
+    if (fd < 0) {
+        return false;
+    }
+    ::close(fd);
+    return true;
+}
+
+std::string icon_file_name(const std::string& given)
+{
+    return given.find('.') == std::string::npos ? given + ".icn" : given;
 }
 
 bool read_icon_file(const std::string& given, std::vector<uint8_t>& block)

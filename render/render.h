@@ -22,10 +22,19 @@ void RIP_PUT_IMAGE();
 void RIP_LOAD_ICON();
 void RIP_BEZIER_CURVE();
 
+// Notes in the file's usage record (state/file_usage.h) what the RIP command in cmd.command
+// uses that only the extended profile draws, and the icon files it asks for. The driver calls
+// it for every RIP command of the file, drawn or listed, before the command is carried out.
+void note_rip_usage();
+
 // The directory in which icon files are looked up (the directory of the screen file being
 // shown); "" for the current directory. Set by the driver for every file: what was learnt of
 // the directory (its names) is kept until the next call.
 void set_icon_directory(const char* directory);
+// Folders searched for icon files after the screen file's own, in order, by the same rules
+// (names matched without regard to case, links followed only inside the folder); the run's
+// /icons and KLARVEN_ICONS folders. Kept until the next call.
+void set_further_icon_folders(const std::vector<std::string>& folders);
 
 // Where icon files are looked for before the icon directory (the archive a screen file came
 // from): given a file name, puts the start of the file, up to `most` bytes, into `bytes` and

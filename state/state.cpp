@@ -1,4 +1,5 @@
 #include "state/driver_state.h"
+#include "state/file_usage.h"
 #include "state/options.h"
 #include "state/text_window.h"
 
@@ -6,6 +7,7 @@ namespace klarven {
 
 Options opt;
 DriverState drv;
+FileUsage usage;
 TextWindow tw;
 
 }   // namespace klarven

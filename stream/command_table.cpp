@@ -217,10 +217,15 @@ static_assert(kLongCommandMax < kCommandCapacity);
 
 const RipCommandInfo* rip_identify(const char* command)
 {
+    return rip_identify(command, rip_extended_set());
+}
+
+const RipCommandInfo* rip_identify(const char* command, bool extended_set)
+{
     if (command == nullptr || command[0] == '\0') {
         return nullptr;
     }
-    const CommandSet& set = rip_extended_set() ? kExtendedSet : kDefaultSet;
+    const CommandSet& set = extended_set ? kExtendedSet : kDefaultSet;
     uint8_t slot = 0;
     if (command[0] == '1') {
         slot = set.level1[static_cast<unsigned char>(command[1])];

@@ -50,6 +50,8 @@ struct RipCommandInfo {
 // The command in `command` (a RIP command text, NUL-terminated), or nullptr when the run's
 // command set does not know it (unknown letter, a level other than 0 or 1, an empty text).
 const RipCommandInfo* rip_identify(const char* command);
+// The same in the extended command set, or (false) the default one, whatever the profile.
+const RipCommandInfo* rip_identify(const char* command, bool extended_set);
 
 // Every entry: the 32 level-0 commands first, then the 7 of level 1, then the 13 that only
 // the extended set knows (4 of level 0, 9 of level 1).

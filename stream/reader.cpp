@@ -27,6 +27,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "state/file_usage.h"
 #include "stream/command_state.h"
 #include "stream/command_table.h"
 #include "stream/input.h"
@@ -208,6 +209,9 @@ int16_t read_rip_in_set()
                 bang_command = true;
                 r.store(c);
                 break;
+            }
+            if (r.n == 0) {
+                usage.note_extended("!");   // the letter of a command only the extended set reads
             }
             goto done;
         case '\\':

@@ -29,7 +29,8 @@ TEST_F(CommandLine, OptionsFromTheSecondArgumentOnIgnoringCase)
         {{"x", "/Of", "/ega"}, OFF, 0, OFF, OFF, ON, ON, ON, OFF},
         {{"x", "/EGA", "/C", "/O"}, OFF, 0, OFF, ON, ON, OFF, ON, OFF},
         {{"x", "/PNG", "/bogus", "500"}, OFF, 0, OFF, OFF, OFF, OFF, OFF, ON},
-        {{"/o", "x.rip"}, OFF, 0, OFF, OFF, OFF, OFF, OFF, OFF},   // the name is never an option
+        {{"/o", "x.rip"}, OFF, 0, OFF, OFF, ON, OFF, OFF, OFF},   // options before the name
+        {{"/o"}, OFF, 0, OFF, OFF, OFF, OFF, OFF, OFF},   // with no other name it is the name
     };
     for (const Case& c : cases) {
         opt.reset();
@@ -38,7 +39,7 @@ TEST_F(CommandLine, OptionsFromTheSecondArgumentOnIgnoringCase)
             argv.push_back(const_cast<char*>(a));
         }
         read_options(static_cast<int>(argv.size()), argv.data());
-        std::string what = c.args[1];
+        std::string what = c.args.back();
         EXPECT_EQ(opt.DELAY_MODE, c.delay_mode) << what;
         EXPECT_EQ(opt.DELAY, c.delay) << what;
         EXPECT_EQ(opt.STEP_MODE, c.step) << what;
@@ -126,7 +127,7 @@ TEST_F(CommandLine, ExitCodesOfTheCommandLine)
     EXPECT_EQ(run_klarven({"missing"}), 98);
     EXPECT_EQ(run_klarven({"folder", "/o"}), 98);   // a directory is not a match
     reset_all_state();
-    EXPECT_EQ(run_klarven({"/o", "locked.rip"}), 98);   // searched for as "/o.rip"
+    EXPECT_EQ(run_klarven({"/o"}), 98);   // searched for as "/o.rip"
     EXPECT_EQ(drv.file, "/o.rip");
     EXPECT_EQ(opt.COMMAND_ONLY, OFF);
     if (geteuid() != 0) {   // root reads the file all the same

@@ -53,7 +53,8 @@ TEST_F(FileLoop, SearchIgnoresCaseKeepsNameOrderAndOnlyOrdinaryFiles)
 }
 
 // Counts the type lines a listing must print for a file: one per command, except the lone CR
-// and LF, which are listed by their marker text instead.
+// and LF, which are listed by their marker text instead, and the first command's, which the
+// heading clears (CITY.RIP starts with a line end).
 int expected_type_lines(const std::string& path)
 {
     ripfile.open(path.c_str());
@@ -93,7 +94,7 @@ TEST_F(FileLoop, ListingOfACorpusFileFoundByItsLowerCaseName)
 TEST_F(FileLoop, MatchesAreOpenedInTheirOwnDirectory)
 {
     ScratchDir dir;
-    write_file("art/one.rip", "|c0F");
+    write_file("art/one.rip", "|c0F|c0E");   // the heading clears the first type line
     write_file("art/Two.RIP", "@CLS@");
     EXPECT_EQ(run_klarven({"art/*", "/o"}), 0);
     const std::string& out = console_capture().bytes;
@@ -128,7 +129,7 @@ TEST_F(FileLoop, SauceRecordIsNeitherListedNorDrawn)
     std::string record(128, ' ');
     record.replace(0, 7, "SAUCE00");
     record[104] = 0;
-    write_file("s.rip", std::string("|c0F") + "\x1A" + record);
+    write_file("s.rip", std::string("|c0F|c0E") + "\x1A" + record);
     EXPECT_EQ(run_klarven({"s", "/o"}), 0);
     const std::string& out = console_capture().bytes;
     EXPECT_EQ(type_lines(out), 1);

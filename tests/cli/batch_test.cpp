@@ -51,7 +51,11 @@ TEST(Batch, FilesAreConvertedApartAndReportedInOrder)
         const Result r = run_program({.args = {"f*.rip", "/png", "/j", jobs}, .dir = dir.path()});
         EXPECT_EQ(r.code, 98) << jobs;
         EXPECT_EQ(r.out, expected_out) << jobs;
-        EXPECT_EQ(r.err, "klarven: cannot write 'f15.png': it is not a regular file\n") << jobs;
+        // The hint comes once, in the order of the files, whichever worker drew the button.
+        EXPECT_EQ(r.err,
+                  "klarven: f06.rip uses the 1.54 edition's buttons: add /x to draw them as its "
+                  "artist saw them\nklarven: cannot write 'f15.png': it is not a regular file\n")
+            << jobs;
         for (const auto& [png, picture] : second_alone) {
             EXPECT_EQ(read_file(dir / png), picture) << png << " with /j " << jobs;
         }
@@ -83,7 +87,9 @@ TEST(Batch, APictureOneWorkerWroteIsKnownToTheOthers)
         run_program({.args = {"A.rip", "X.ans", "X.RIP", "/png", "/j", "2"}, .dir = dir.path()});
     EXPECT_EQ(r.code, 98);
     EXPECT_EQ(r.out, "wrote A.png\nwrote X.png\n");
-    EXPECT_EQ(r.err, "klarven: cannot write 'X.png': it was written earlier in this run\n");
+    EXPECT_EQ(r.err,
+              "klarven: cannot write 'X.png' for 'X.RIP': it was written for 'X.ans' earlier in "
+              "this run\n");
     TempFolder alone;
     write_file(alone / "X.ans", slow);
     ASSERT_EQ(run_program({.args = {"X.ans", "/png"}, .dir = alone.path()}).code, 0);

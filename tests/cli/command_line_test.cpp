@@ -17,8 +17,8 @@ TEST(CommandLine, NamesAsTheShellHandsThemOver)
         write_file(dir / name, small_screen('E'));
     }
     write_file(dir / "art/D.RIP", small_screen('E'));
-    Result r = run_program({.args = {"C.rip", "A.rip", "/png", "art/D.RIP", "nothing.rip", "B.rip"},
-                            .dir = dir.path()});
+    Result r =
+        run_program({.args = {"C.rip", "A.rip", "/png", "art/D.RIP", "B.rip"}, .dir = dir.path()});
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, "wrote C.png\nwrote A.png\nwrote art/D.png\nwrote B.png\n");
 
@@ -60,7 +60,8 @@ TEST(CommandLine, ErrorsSayWhatWentWrong)
         {{"A.rip", "/pgn", "/o", "--png"},
          0,
          false,
-         "klarven: unknown option '/pgn' ignored\nklarven: unknown option '--png' ignored\n"},
+         "klarven: unknown option '/pgn' ignored\nklarven: unknown option '--png' ignored "
+         "(options start with /: /png)\n"},
         {{"A.rip", "/png", "/out"}, 0, false, "klarven: option '/out' needs a value; ignored\n"},
         {{"A.rip", "/d", "/o"}, 0, false, ""},   // "/d" takes "/o" as its value and as an option
     };

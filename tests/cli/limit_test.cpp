@@ -70,7 +70,8 @@ TEST(Limit, StopsAfterTheCommandsAskedForInEveryMode)
                      .timeout_ms = 60000});
     EXPECT_EQ(r.code, 98);
     EXPECT_EQ(r.err, stopped);
-    EXPECT_EQ(count_in(read_file(dir / "list.txt"), "COMMAND TYPE:  RIP\n"), 100001);
+    // 100001 commands listed: the first one's type line is the one the heading clears.
+    EXPECT_EQ(count_in(read_file(dir / "list.txt"), "COMMAND TYPE:  RIP\n"), 100000);
 
     // Without /limit the whole file is drawn.
     r = run_program({.args = {"M.rip", "/png"}, .dir = dir.path(), .timeout_ms = 60000});

@@ -149,8 +149,10 @@ TEST(Outputs, APictureOfThisRunIsNotWrittenOverByALaterMatch)
     Result r = run_program({.args = {"X.*", "/png"}, .dir = dir.path()});
     EXPECT_EQ(r.code, 98);
     EXPECT_EQ(r.out, "wrote X.png\n");
-    EXPECT_EQ(count_in(r.err, "cannot write 'X.png': it was written earlier in this run"), 2)
-        << r.err;
+    EXPECT_EQ(r.err,
+              "klarven: cannot write 'X.png' for 'X.RIP': it was written for 'X.ans' earlier in "
+              "this run\nklarven: cannot write 'X.png' for 'X.rip': it was written for 'X.ans' "
+              "earlier in this run\n");
     EXPECT_EQ(read_file(dir / "X.png"), picture_of(small_screen('A')));
 
     write_file(dir / "a/S.RIP", small_screen('A'));
@@ -158,7 +160,8 @@ TEST(Outputs, APictureOfThisRunIsNotWrittenOverByALaterMatch)
     r = run_program({.args = {"a/S.RIP", "b/S.RIP", "/png", "/out", "o"}, .dir = dir.path()});
     EXPECT_EQ(r.code, 98);
     EXPECT_EQ(r.out, "wrote o/S.png\n");
-    EXPECT_TRUE(contains(r.err, "cannot write 'o/S.png': it was written earlier in this run"));
+    EXPECT_EQ(r.err, "klarven: cannot write 'o/S.png' for 'b/S.RIP': it was written for "
+                     "'a/S.RIP' earlier in this run\n");
     EXPECT_EQ(read_file(dir / "o/S.png"), picture_of(small_screen('A')));
 }
 

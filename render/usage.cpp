@@ -1,0 +1,146 @@
+// The file's usage record (state/file_usage.h) from its RIP commands: what only the extended
+// profile draws the way the file's artist saw it, and the icon files the file asks for.
+//
+// Every entry names something whose picture differs between the two profiles: the extended
+// set's drawing commands, the later edition's fonts, and the known commands that the classic
+// terminal drew by rules of its own. The commands that draw nothing in either profile (queries,
+// variables, scenes, file commands) are not entries.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "render/draw_state.h"
+#include "render/private/bezier.h"
+#include "render/private/icons.h"
+#include "render/private/rip_args.h"
+#include "render/render.h"
+#include "state/file_usage.h"
+#include "stream/command_state.h"
+#include "stream/command_table.h"
+#include "stream/meganum.h"
+
+namespace klarven {
+
+namespace {
+
+constexpr int kFirstLaterFont = 5;   // fonts 5 to 10 exist only in the extended profile
+constexpr int kLastLaterFont = 10;
+
+bool whole_screen(const RipCommandInfo& info)
+{
+    return rip_arg_at(info, 0) <= 0 && rip_arg_at(info, 1) <= 0 && rip_arg_at(info, 2) >= 639 &&
+           rip_arg_at(info, 3) >= 349;
+}
+
+// Whether the curve's points depend on the way its steps are taken (added up, or counted as the
+// extended profile does): for some step counts the added-up steps come out one short.
+bool curve_steps_differ(const RipCommandInfo& info)
+{
+    int x[4], y[4];
+    for (size_t k = 0; k < 4; ++k) {
+        x[k] = rip_arg_at(info, 2 * k);
+        y[k] = rip_arg_at(info, 2 * k + 1);
+    }
+    const int count = rip_arg_at(info, 8);
+    const std::vector<CurvePoint> added = bezier_points(x, y, count, CurveSteps::Accumulated);
+    const std::vector<CurvePoint> counted = bezier_points(x, y, count, CurveSteps::Counted);
+    return !std::equal(added.begin(), added.end(), counted.begin(), counted.end(),
+                       [](CurvePoint a, CurvePoint b) { return a.x == b.x && a.y == b.y; });
+}
+
+void note_icon(const std::string& given)
+{
+    if (given.empty()) {
+        return;
+    }
+    const std::string name = icon_file_name(given);
+    if (!usage.asked_for_icon(name)) {
+        usage.note_icon(name, icon_file_exists(given));
+    }
+}
+
+}   // namespace
+
+void note_rip_usage()
+{
+    const char* text = cmd.command;
+    if (text[0] == '!') {
+        usage.note_extended("!");   // a command of the extended set's '!' letter
+        return;
+    }
+    const RipCommandInfo* found = rip_identify(text, true);
+    if (found == nullptr) {
+        return;
+    }
+    // The default set cuts a command at 799 characters; the extended one reads on.
+    if (cmd.end_command >= kCommandMax) {
+        usage.note_extended("long commands");
+    }
+    const RipCommandInfo& info = *found;
+    switch (info.id) {
+    case RipId::RIP_POLYLINE:
+    case RipId::RIP_OVAL_ARC:
+    case RipId::RIP_ERASE_VIEW:
+    case RipId::RIP_ERASE_WINDOW:
+    case RipId::RIP_BEGIN_TEXT:
+    case RipId::RIP_REGION_TEXT:
+    case RipId::RIP_END_TEXT:
+    case RipId::RIP_COPY_REGION: {
+        const char letters[3] = {info.level == 1 ? '1' : info.letter,
+                                 info.level == 1 ? info.letter : '\0', '\0'};
+        usage.note_extended(letters);
+        break;
+    }
+    case RipId::RIP_FONT_STYLE: {
+        const int font = rip_arg_at(info, 0);
+        if (font >= kFirstLaterFont && font <= kLastLaterFont) {
+            usage.note_extended("font " + std::to_string(font));
+        } else if (font >= 1 && font < kFirstLaterFont) {
+            // The extended profile lays the stroked fonts out on the edition's own metrics.
+            usage.note_extended("stroked text");
+        }
+        break;
+    }
+    case RipId::RIP_BEZIER:
+        if (curve_steps_differ(info)) {
+            usage.note_extended("curves");
+        }
+        break;
+    case RipId::RIP_ARC:
+    case RipId::RIP_OVAL:
+        // The extended profile draws nothing for equal angles; the default one a whole figure.
+        if (rip_arg_at(info, 2) == rip_arg_at(info, 3)) {
+            usage.note_extended("empty arcs");
+        }
+        break;
+    case RipId::RIP_VIEWPORT:
+        if (!whole_screen(info)) {
+            usage.note_extended("clipping viewports");
+        }
+        usage.position_moved_by_text = false;
+        break;
+    case RipId::RIP_MOVE:
+    case RipId::RIP_RESET_WINDOW: usage.position_moved_by_text = false; break;
+    case RipId::RIP_TEXT:
+        if (usage.position_moved_by_text) {
+            usage.note_extended("position kept across text");
+        }
+        break;
+    case RipId::RIP_BUTTON:
+        usage.note_extended("buttons");
+        if (button_is_icon_button()) {
+            note_icon(button_icon_name());
+        }
+        break;
+    case RipId::RIP_LOAD_ICON:
+        // The extended profile leaves the clipboard as it was unless the command asks for it.
+        if (rip_arg_at(info, 3) != 1) {
+            usage.note_extended("icons kept off the clipboard");
+        }
+        note_icon(load_icon_name());
+        break;
+    default: break;
+    }
+}
+
+}   // namespace klarven

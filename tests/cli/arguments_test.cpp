@@ -1,0 +1,158 @@
+// Every argument accounted for, through the built program: names and patterns wherever they
+// stand, options before the name, options misspelt, the words of KLARVEN_OPTIONS, and a
+// standard output that carries nothing but the `wrote` lines in export.
+#include "tests/cli/run_program.h"
+
+namespace klarven::test {
+namespace {
+
+struct ArgumentCase {
+    const char* what;
+    std::vector<std::string> args;   // "@" stands for the test folder's absolute path
+    std::string out;                 // standard output, exactly; or with `usage` the usage screen
+    std::string err;
+    int code;
+    std::vector<std::string> env = {};
+    std::string input = {};
+    bool usage = false;
+};
+
+std::string with_folder(std::string text, const fs::path& dir)
+{
+    for (size_t at; (at = text.find('@')) != std::string::npos;) {
+        text.replace(at, 1, dir.string());
+    }
+    return text;
+}
+
+TEST(Arguments, EveryArgumentIsAnOptionOrANameAndEachIsReported)
+{
+    const std::string unknown = "klarven: unknown option ";
+    const ArgumentCase cases[] = {
+        {"every pattern is matched, each after the ones before it",
+         {"set2/*.rip", "set3/*.rip", "/png", "/out", "o"},
+         "wrote o/b.png\nwrote o/d.png\nwrote o/c.png\n",
+         "",
+         0},
+        {"an absolute pattern is a name, not an unknown option",
+         {"A.rip", "@/set2/*.rip", "/png"},
+         "wrote A.png\nwrote @/set2/b.png\nwrote @/set2/d.png\n",
+         "",
+         0},
+        {"a name that matches nothing is reported, the others shown",
+         {"A.rip", "nosuch.rip", "set3/c", "/png"},
+         "wrote A.png\nwrote set3/c.png\n",
+         "klarven: no file matches 'nosuch.rip'\n",
+         98},
+        {"the names the shell expanded match themselves alone",
+         {"case/A.rip", "case/a.RIP", "/png", "/out", "o"},
+         "wrote o/A.png\nwrote o/a.png\n",
+         "",
+         0},
+        {"letters beyond ASCII are matched without regard to case",
+         {"my art/ü*", "/png"},
+         "wrote my art/Ünïcødé.png\n",
+         "",
+         0},
+        {"standard input among the names",
+         {"-", "A.rip", "/png"},
+         "wrote stdin.png\nwrote A.png\n",
+         "",
+         0,
+         {},
+         small_screen('C')},
+        {"options before the name", {"/out", "o", "/png", "A.rip"}, "wrote o/A.png\n", "", 0},
+        {"an option alone is still searched for as a name",
+         {"/png"},
+         "",
+         "klarven: no file matches '/png'\n",
+         98,
+         {},
+         {},
+         true},
+        {"an option spelt with '-' is pointed at its '/'",
+         {"A.rip", "-png", "--Gif", "/o"},
+         "",
+         unknown + "'-png' ignored (options start with /: /png)\n" + unknown +
+             "'--Gif' ignored (options start with /: /gif)\n",
+         0,
+         {},
+         {},
+         true},
+        {"the same before the name",
+         {"--png", "A.rip", "/gif"},
+         "wrote A.gif\n",
+         unknown + "'--png' ignored (options start with /: /png)\n",
+         0},
+        {"an unknown '/' word that is no file",
+         {"A.rip", "/pgn", "-zz", "/png"},
+         "wrote A.png\n",
+         unknown + "'/pgn' ignored\n" + unknown + "'-zz' ignored\n",
+         0},
+        {"KLARVEN_OPTIONS words are split as a shell splits them",
+         {"A.rip"},
+         "wrote my dir/A.png\nwrote my dir/A.gif\n",
+         "",
+         0,
+         {"KLARVEN_OPTIONS=/out \"my dir\" '/png' \\/gif"}},
+        {"an unknown option there says where it came from",
+         {"A.rip", "/png"},
+         "wrote A.png\n",
+         unknown + "'/pgn' in KLARVEN_OPTIONS ignored\n" + unknown +
+             "'-gif' in KLARVEN_OPTIONS ignored (options start with /: /gif)\n" + unknown +
+             "'A.rip' in KLARVEN_OPTIONS ignored\n",
+         0,
+         {"KLARVEN_OPTIONS=/pgn -gif A.rip"}},
+        {"a quote left open there leaves all of it out",
+         {"A.rip", "/png"},
+         "wrote A.png\n",
+         "klarven: KLARVEN_OPTIONS holds a quote that is not closed; its options are ignored\n",
+         0,
+         {"KLARVEN_OPTIONS=/gif /out \"o"}},
+        // Text, ANSI sequences, @-codes and the console's cursor moves stay in the picture.
+        {"export writes only its `wrote` lines to standard output",
+         {"t.rip", "/png", "/gif"},
+         "wrote t.png\nwrote t.gif\n",
+         "",
+         0},
+    };
+    for (const ArgumentCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder dir;
+        write_file(dir / "A.rip", small_screen('A'));
+        write_file(dir / "set2/b.rip", small_screen('B'));
+        write_file(dir / "set2/d.RIP", small_screen('D'));
+        write_file(dir / "set3/c.rip", small_screen('C'));
+        write_file(dir / "case/A.rip", small_screen('A'));
+        write_file(dir / "case/a.RIP", small_screen('B'));
+        write_file(dir / "my art/Ünïcødé.RIP", small_screen('B'));
+        write_file(dir / "t.rip",
+                   "|g0C0D|Hhi\x1b[5;5Hthere\x1b[2J@X1Fworld|>\r\nmore\x1b[20Cx\x1b[s\x1b[u|g1010");
+        std::vector<std::string> args;
+        for (const std::string& a : c.args) {
+            args.push_back(with_folder(a, dir.path()));
+        }
+        // The case's own variables after those of the test's environment taken away.
+        std::vector<std::string> env = {"KLARVEN_OPTIONS", "KLARVEN_ICONS"};
+        env.insert(env.end(), c.env.begin(), c.env.end());
+        const Result r =
+            run_program({.args = args, .dir = dir.path(), .input = c.input, .env = env});
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_EQ(r.err, with_folder(c.err, dir.path()));
+        if (c.usage) {
+            EXPECT_TRUE(contains(r.out, "SYNTAX:") || contains(r.out, "COMMAND ONLY")) << r.out;
+        } else {
+            EXPECT_EQ(r.out, with_folder(c.out, dir.path()));
+        }
+        // What a `wrote` line says is there.
+        for (size_t at = 0; (at = r.out.find("wrote ", at)) != std::string::npos;) {
+            const size_t end = r.out.find('\n', at);
+            const fs::path written = r.out.substr(at + 6, end - at - 6);
+            EXPECT_TRUE(fs::exists(written.is_absolute() ? written : dir / written)) << written;
+            at = end;
+        }
+    }
+}
+
+}   // namespace
+}   // namespace klarven::test

@@ -1,0 +1,100 @@
+// What a drawn file tells the user at its end, through the built program: the things only /x
+// draws as the artist saw them (each named once in a run), and the icon files it asked for
+// that are not there (each named once), looked up beside it and in the /icons and
+// KLARVEN_ICONS folders.
+#include "tests/cli/run_program.h"
+
+namespace klarven::test {
+namespace {
+
+struct MessageCase {
+    const char* what;
+    std::vector<std::string> args;
+    std::string err;
+    std::vector<std::string> env = {};
+};
+
+std::string hint(const std::string& file, const std::string& uses)
+{
+    return "klarven: " + file + " uses the 1.54 edition's " + uses +
+           ": add /x to draw them as its artist saw them\n";
+}
+
+void run_cases(const TempFolder& dir, const std::vector<MessageCase>& cases)
+{
+    for (const MessageCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The case's own variables after those of the test's environment taken away.
+        std::vector<std::string> env = {"KLARVEN_OPTIONS", "KLARVEN_ICONS"};
+        env.insert(env.end(), c.env.begin(), c.env.end());
+        const Result r = run_program({.args = c.args, .dir = dir.path(), .env = env});
+        EXPECT_TRUE(r.code == 0 || r.code == 98) << r.code;
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
+TEST(FileUsage, TheHintNamesWhatOnlyTheExtendedProfileDrawsOnceInARun)
+{
+    TempFolder dir;
+    // Font 10, a polyline and an oval arc; then a polyline again and an erase of the viewport.
+    write_file(dir / "h1.rip", "|Y0A000100|l0200001010|V1010005A0A0A\r\n");
+    write_file(dir / "h2.rip", "|l0200001010|E\r\n");
+    write_file(dir / "plain.rip", small_screen('E'));
+    write_file(dir / "bang.rip",
+               "|!a note\r\n|1B00000200MO030F0003010900000F07000000|1U0A0A2020000<>Hi<>\r\n");
+    run_cases(dir, {
+                       {"a batch: in the order of the files, each thing once",
+                        {"h1.rip", "h2.rip", "plain.rip", "/png"},
+                        hint("h1.rip", "font 10, l and V") + hint("h2.rip", "E")},
+                       {"one file after another",
+                        {"h2.rip", "h1.rip", "/gif", "/j", "1"},
+                        hint("h2.rip", "l and E") + hint("h1.rip", "font 10 and V")},
+                       {"a letter only the extended set reads, and buttons",
+                        {"bang.rip", "/png"},
+                        hint("bang.rip", "! and buttons")},
+                       {"nothing with /x", {"h1.rip", "h2.rip", "/png", "/x"}, ""},
+                       {"nothing with /x from the environment",
+                        {"h1.rip", "/png"},
+                        "",
+                        {"KLARVEN_OPTIONS=/x"}},
+                       {"never in a listing", {"h1.rip", "/o"}, ""},
+                       {"nor with its echo file", {"h1.rip", "/of"}, ""},
+                   });
+}
+
+TEST(FileUsage, MissingIconsAreNamedOnce)
+{
+    TempFolder dir;
+    const std::string icon = std::string{7, 0, 7, 0} + std::string(34, '\xff');
+    // HOME twice, STAR once; STAR is beside the screen, HOME elsewhere or nowhere.
+    const std::string screen = "|1I000000100HOME|1I100000100HOME|1I200000100STAR\r\n";
+    write_file(dir / "m.rip", screen);
+    write_file(dir / "STAR.ICN", icon);
+    write_file(dir / "art/m.rip", screen);
+    write_file(dir / "more/home.icn", icon);
+    write_file(dir / "secret/HOME.ICN", icon);
+    write_file(dir / "linked/STAR.ICN", icon);
+    fs::create_symlink("../secret/HOME.ICN", dir / "linked/HOME.ICN");
+    const std::string missing = "klarven: icon 'HOME.icn' not found beside m.rip\n";
+    run_cases(
+        dir,
+        {
+            {"once, however often it is asked for", {"m.rip", "/png"}, missing},
+            {"in the window's way too, beside its own folder",
+             {"art/m.rip", "/png", "/x"},
+             "klarven: icon 'HOME.icn' not found beside art/m.rip\n"
+             "klarven: icon 'STAR.icn' not found beside art/m.rip\n"},
+            {"found in an /icons folder, in any case", {"m.rip", "/png", "/icons", "more"}, ""},
+            {"found in a KLARVEN_ICONS folder",
+             {"m.rip", "/png"},
+             "",
+             {"KLARVEN_ICONS=nowhere::more"}},
+            {"a link out of an icon folder is not followed",
+             {"m.rip", "/png", "/icons", "linked"},
+             "klarven: icon 'HOME.icn' not found beside m.rip or in the icon folders\n"},
+            {"nothing in a listing", {"m.rip", "/o"}, ""},
+        });
+}
+
+}   // namespace
+}   // namespace klarven::test
