@@ -254,8 +254,9 @@ void load_icon_command(bool extended)
 
 void set_icon_directory(const char* directory)
 {
+    std::string own = directory != nullptr ? directory : "";   // it may be a folder's own path
     icon_folders.assign(1 + further_folders.size(), IconDirectory{});
-    icon_folders[0].path = directory != nullptr ? directory : "";
+    icon_folders[0].path = std::move(own);
     for (size_t i = 0; i < further_folders.size(); ++i) {
         icon_folders[i + 1].path = further_folders[i].empty() ? "." : further_folders[i];
     }
