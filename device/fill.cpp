@@ -407,6 +407,9 @@ std::vector<Seed>& seed_stack()
 
 void floodfill(int x, int y, int border)
 {
+    if (draw_observer.fill != nullptr) {
+        draw_observer.fill(x, y, border);
+    }
     const viewporttype& v = gfx.view;
     const auto [sx, sy] = to_screen(x, y);
     if (sx < v.left || sx > v.right || sy < v.top || sy > v.bottom) {

@@ -10,6 +10,7 @@
 namespace klarven {
 
 GfxState gfx;
+DrawObserver draw_observer;
 
 const uint8_t kDefaultPalette[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
 
@@ -36,6 +37,11 @@ bool on_screen(int x, int y)
 Framebuffer& framebuffer()
 {
     return g_framebuffer;
+}
+
+void set_draw_observer(const DrawObserver& observer)
+{
+    draw_observer = observer;
 }
 
 void set_presenter(Presenter* p)

@@ -176,4 +176,15 @@ struct Rgb {
 };
 Rgb ega_to_rgb(int ega_value);
 
+// ---- for measuring tools ----
+
+// Told of every text and every flood fill before it is drawn, with the arguments of the call
+// (outtext's are the current position); the device's settings are those it is drawn with.
+// tools/glyphs measures the glyphs against screenshots this way. None is installed at start.
+struct DrawObserver {
+    void (*text)(int x, int y, const char* text) = nullptr;
+    void (*fill)(int x, int y, int border) = nullptr;
+};
+void set_draw_observer(const DrawObserver& observer);
+
 }   // namespace klarven

@@ -489,6 +489,9 @@ long long across_offset(long long height)
 
 void draw_text(long long x, long long y, const char* text)
 {
+    if (draw_observer.text != nullptr) {
+        draw_observer.text(int(x), int(y), text);
+    }
     const long long length = width_of(text);
     const long long height = height_of();
     const bool vertical = gfx.direction == 1;

@@ -36,6 +36,8 @@ struct GfxState {
     void reset() { *this = GfxState{}; }
 };
 extern GfxState gfx;
+// The measuring tools' observer (graphics.h), empty unless one installed it.
+extern DrawObserver draw_observer;
 
 // The default EGA palette.
 extern const uint8_t kDefaultPalette[16];

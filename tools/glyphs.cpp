@@ -1,0 +1,662 @@
+// Measures the glyphs against the classic terminal's screenshots of the corpus: every text the
+// corpus draws (text commands, button labels, text runs) is drawn again alone, and inside its
+// box each pixel of its ink, and each pixel where the screenshot shows the text's colour, is
+// compared. The figures go per font and per character; where a flood fill is seeded inside a
+// text's letters, whether it stayed inside them.
+//
+//   klarven_glyphs CORPUS_DIR [--plain] [--font N] [--chars] [--file NAME] [--texts]
+//                  [--fills] [--dump DIR]
+//
+//   --plain     the default profile (without it, the extended profile /x)
+//   --font N    only font N, with a line per size and per character
+//   --chars     a line per character for every font
+//   --file NAME only the screen file NAME (without extension, any case)
+//   --texts     a line for every text measured: where, how, and its pixels wrong
+//   --fills     a line for every fill seeded inside a text
+//   --dump DIR  for every text measured, DIR/FILE-NNN-fF.png: the screenshot's box, ours, and
+//               their difference (red: ours only, blue: the screenshot's only), 4 times as large
+//
+// A pixel of the box is left out when a later command or text changed it, or when it had the
+// text's colour already before the text was drawn (the ink could not show there). Colours are
+// compared as RGB through the palette at the end of the file, as the screenshot shows them.
+#include <png.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/driver.h"
+#include "app/screens.h"
+#include "device/graphics.h"
+#include "render/render.h"
+#include "state/options.h"
+#include "stream/command_state.h"
+#include "stream/reader.h"
+#include "support/corpus.h"
+#include "support/screen_runs.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace klarven;
+
+constexpr int kW = kScreenWidth;
+constexpr int kH = kScreenHeight;
+constexpr int kPixels = kW * kH;
+constexpr uint8_t kUnwritten = 16;   // a colour no drawing writes: what a text alone changes
+constexpr int kMargin = 2;           // pixels around a text's box that are looked at too
+
+struct Box {
+    int x0 = kW, y0 = kH, x1 = -1, y1 = -1;
+    bool empty() const { return x1 < x0 || y1 < y0; }
+    void add(int x, int y)
+    {
+        x0 = std::min(x0, x);
+        y0 = std::min(y0, y);
+        x1 = std::max(x1, x);
+        y1 = std::max(y1, y);
+    }
+    bool contains(int x, int y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
+};
+
+// One text as drawn: its settings, its ink (pixel -> the character that drew it first) and
+// the picture under it.
+struct TextDraw {
+    int command;   // index of the command that drew it
+    int font, size, direction, color;
+    std::string text;
+    std::map<int, int> ink;        // pixel index -> character index
+    std::vector<Box> char_boxes;   // each character's ink
+    Box box;                       // the box measured: ink, nominal extent and margin
+    std::vector<uint8_t> before;   // the box's pixels before the text, row by row
+};
+
+struct FillDraw {
+    int command;
+    int x, y;   // the seed on the screen
+    Box extent;
+    long pixels = 0;
+};
+
+// The run being measured.
+struct Run {
+    std::vector<TextDraw> texts;
+    std::vector<FillDraw> fills;
+    int command = 0;
+    bool inside = false;   // drawing a text again: the observer is not told of it
+};
+Run run;
+
+struct Saved {
+    std::vector<uint8_t> pixels;
+};
+
+Saved save_screen()
+{
+    const Framebuffer& fb = framebuffer();
+    return {std::vector<uint8_t>(&fb.pixels[0][0], &fb.pixels[0][0] + kPixels)};
+}
+
+void restore_screen(const Saved& s)
+{
+    Framebuffer& fb = framebuffer();
+    std::copy(s.pixels.begin(), s.pixels.end(), &fb.pixels[0][0]);
+}
+
+// The pixels `text` changes when drawn with the current settings at (x, y) with horizontal
+// justification `horiz`, on a screen of kUnwritten.
+std::vector<int> ink_of(int x, int y, const char* text, int horiz)
+{
+    Framebuffer& fb = framebuffer();
+    std::fill(&fb.pixels[0][0], &fb.pixels[0][0] + kPixels, kUnwritten);
+    textsettingstype ts;
+    gettextsettings(&ts);
+    settextjustify(horiz, ts.vert);
+    outtextxy(x, y, text);
+    settextjustify(ts.horiz, ts.vert);
+    std::vector<int> out;
+    for (int i = 0; i < kPixels; ++i) {
+        if ((&fb.pixels[0][0])[i] != kUnwritten) {
+            out.push_back(i);
+        }
+    }
+    return out;
+}
+
+void observe_text(int x, int y, const char* text)
+{
+    if (run.inside || text == nullptr || *text == '\0') {
+        return;
+    }
+    run.inside = true;
+    const Saved saved = save_screen();
+    TextDraw t;
+    t.command = run.command;
+    textsettingstype ts;
+    gettextsettings(&ts);
+    t.font = ts.font;
+    t.size = ts.charsize;
+    t.direction = ts.direction;
+    t.color = getcolor();
+    t.text = text;
+    viewporttype view;
+    getviewsettings(&view);
+
+    // Every prefix drawn left-justified where the whole text starts, so that character k's ink
+    // is what prefix k adds to prefix k - 1.
+    const int width = textwidth(text);
+    const int along = ts.horiz == 1 ? width / 2 : (ts.horiz == 2 ? width : 0);
+    std::vector<char> prefix;
+    std::vector<bool> inked(size_t(kPixels), false);
+    const size_t length = std::strlen(text);
+    t.char_boxes.resize(length);
+    for (size_t k = 0; k < length; ++k) {
+        prefix.assign(text, text + k + 1);
+        prefix.push_back('\0');
+        const int pw = textwidth(prefix.data());
+        const int px = ts.direction == 0 ? x - along : x;
+        const int py = ts.direction == 0 ? y : y + width - along - pw;
+        for (int p : ink_of(px, py, prefix.data(), 0)) {
+            if (!inked[size_t(p)]) {
+                inked[size_t(p)] = true;
+                t.ink[p] = int(k);
+                t.char_boxes[k].add(p % kW, p / kW);
+            }
+        }
+    }
+    // The nominal box: the text's width along and its height plus a descender across, from
+    // the top-left of a left/top text (other justifications are covered by the ink's box).
+    const int height = textheight(text);
+    for (const auto& [p, k] : t.ink) {
+        t.box.add(p % kW, p / kW);
+    }
+    if (ts.direction == 0 && ts.horiz == 0 && ts.vert == 2) {
+        const int sx = view.left + x, sy = view.top + y;
+        t.box.add(sx, sy);
+        t.box.add(sx + width - 1, sy + height + height / 4);
+    }
+    t.box.x0 = std::max(0, t.box.x0 - kMargin);
+    t.box.y0 = std::max(0, t.box.y0 - kMargin);
+    t.box.x1 = std::min(kW - 1, t.box.x1 + kMargin);
+    t.box.y1 = std::min(kH - 1, t.box.y1 + kMargin);
+    restore_screen(saved);
+    if (!t.box.empty()) {
+        for (int yy = t.box.y0; yy <= t.box.y1; ++yy) {
+            for (int xx = t.box.x0; xx <= t.box.x1; ++xx) {
+                t.before.push_back(saved.pixels[size_t(yy * kW + xx)]);
+            }
+        }
+        run.texts.push_back(std::move(t));
+    }
+    run.inside = false;
+}
+
+void observe_fill(int x, int y, int /*border*/)
+{
+    viewporttype view;
+    getviewsettings(&view);
+    run.fills.push_back({run.command, view.left + x, view.top + y, {}, 0});
+}
+
+struct Picture {
+    std::vector<uint8_t> rgb;
+};
+
+bool read_png(const fs::path& path, Picture& pic)
+{
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) {
+        return false;
+    }
+    if (image.width != kW || image.height != kH) {
+        png_image_free(&image);
+        return false;
+    }
+    image.format = PNG_FORMAT_RGB;
+    pic.rgb.assign(size_t(kPixels) * 3, 0);
+    return png_image_finish_read(&image, nullptr, pic.rgb.data(), 0, nullptr) != 0;
+}
+
+bool write_png(const fs::path& path, int w, int h, const std::vector<uint8_t>& rgb)
+{
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    image.width = png_uint_32(w);
+    image.height = png_uint_32(h);
+    image.format = PNG_FORMAT_RGB;
+    return png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
+}
+
+std::string upper(std::string s)
+{
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::toupper(c); });
+    return s;
+}
+
+// Figures of a group of texts or characters.
+struct Tally {
+    long draws = 0, chars = 0;
+    long right = 0, extra = 0, missing = 0;
+    void add(const Tally& o)
+    {
+        draws += o.draws;
+        chars += o.chars;
+        right += o.right;
+        extra += o.extra;
+        missing += o.missing;
+    }
+    long wrong() const { return extra + missing; }
+    double share_wrong() const
+    {
+        const long n = right + extra + missing;
+        return n == 0 ? 0.0 : 100.0 * double(wrong()) / double(n);
+    }
+};
+
+struct Settings {
+    fs::path corpus;
+    bool extended = true;
+    int font = -1;
+    bool chars = false;
+    bool fills = false;
+    bool texts = false;
+    std::string file;
+    fs::path dump;
+};
+
+struct Results {
+    std::map<int, Tally> by_font;
+    std::map<std::pair<int, int>, Tally> by_font_size;
+    std::map<std::pair<int, unsigned char>, Tally> by_char;
+    std::map<std::pair<int, std::string>, Tally> by_font_file;
+    long fills_in_text = 0, fills_escaped = 0;
+};
+
+std::string printable_text(const std::string& s)
+{
+    std::string out;
+    for (unsigned char c : s) {
+        if (c >= 32 && c < 127) {
+            out += char(c);
+        } else {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02x", c);
+            out += buf;
+        }
+    }
+    return out;
+}
+
+void dump_text(const Settings& o, const std::string& name, size_t index, const TextDraw& t,
+               const Picture& ref, const Picture& ours, const std::vector<bool>& measured)
+{
+    const int bw = t.box.x1 - t.box.x0 + 1, bh = t.box.y1 - t.box.y0 + 1;
+    constexpr int z = 4;
+    const int w = (3 * bw + 2) * z, h = bh * z;
+    std::vector<uint8_t> img(size_t(w) * h * 3, 64);
+    auto put = [&](int panel, int x, int y, const uint8_t* c) {
+        for (int dy = 0; dy < z; ++dy) {
+            for (int dx = 0; dx < z; ++dx) {
+                const size_t at = (size_t(y * z + dy) * w + size_t((panel * (bw + 1) + x) * z + dx)) * 3;
+                std::memcpy(&img[at], c, 3);
+            }
+        }
+    };
+    for (int y = 0; y < bh; ++y) {
+        for (int x = 0; x < bw; ++x) {
+            const size_t p = size_t((t.box.y0 + y) * kW + t.box.x0 + x);
+            put(0, x, y, &ref.rgb[p * 3]);
+            put(1, x, y, &ours.rgb[p * 3]);
+            const bool mine = t.ink.count(int(p)) != 0;
+            const uint8_t* col = &ours.rgb[p * 3];
+            const Rgb ink = ega_to_rgb(framebuffer().palette[t.color & 15]);
+            const bool theirs =
+                ref.rgb[p * 3] == ink.r && ref.rgb[p * 3 + 1] == ink.g && ref.rgb[p * 3 + 2] == ink.b;
+            static const uint8_t red[3] = {230, 40, 40}, blue[3] = {60, 90, 255},
+                                 white[3] = {235, 235, 235}, black[3] = {0, 0, 0},
+                                 grey[3] = {40, 40, 40};
+            col = !measured[size_t(y * bw + x)] ? grey
+                  : mine && theirs              ? white
+                  : mine                        ? red
+                  : theirs                      ? blue
+                                                : black;
+            put(2, x, y, col);
+        }
+    }
+    char file[64];
+    std::snprintf(file, sizeof file, "%s-%03zu-f%d.png", name.c_str(), index, t.font);
+    write_png(o.dump / file, w, h, img);
+}
+
+void measure_file(const Settings& o, const fs::path& path, const Picture& ref, Results& res)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)),
+                                    std::istreambuf_iterator<char>());
+    harness::reset_all_state();
+    harness::quiet_console();
+    opt.profile = o.extended ? Profile::Extended : Profile::Default;
+    set_icon_directory(path.parent_path().c_str());
+    run = Run{};
+    // The command that last changed each pixel.
+    std::vector<int> changed_by(size_t(kPixels), -1);
+    DrawObserver observer;
+    observer.text = observe_text;
+    observer.fill = observe_fill;
+    set_draw_observer(observer);
+
+    harness::open_input(data.data(), data.size());
+    GET_GRAPHIC();
+    Saved last = save_screen();
+    while (!ripfile.at_end()) {
+        if (get_command() == 0) {
+            continue;
+        }
+        const size_t fills_before = run.fills.size();
+        draw_command();
+        const Framebuffer& fb = framebuffer();
+        const uint8_t* now = &fb.pixels[0][0];
+        Box changed;
+        long count = 0;
+        for (int i = 0; i < kPixels; ++i) {
+            if (now[i] != last.pixels[size_t(i)]) {
+                changed_by[size_t(i)] = run.command;
+                last.pixels[size_t(i)] = now[i];
+                changed.add(i % kW, i / kW);
+                ++count;
+            }
+        }
+        if (run.fills.size() > fills_before) {
+            run.fills.back().extent = changed;
+            run.fills.back().pixels = count;
+        }
+        ++run.command;
+    }
+    set_draw_observer(DrawObserver{});
+    ripfile.close();
+
+    // The final picture as RGB, through the palette at the end.
+    const Framebuffer& fb = framebuffer();
+    Picture ours;
+    ours.rgb.resize(size_t(kPixels) * 3);
+    Rgb pal[17];
+    for (int c = 0; c < 16; ++c) {
+        pal[c] = ega_to_rgb(fb.palette[c]);
+    }
+    pal[16] = {1, 2, 3};
+    for (int i = 0; i < kPixels; ++i) {
+        const Rgb c = pal[(&fb.pixels[0][0])[i] & 15];
+        ours.rgb[size_t(i) * 3] = c.r;
+        ours.rgb[size_t(i) * 3 + 1] = c.g;
+        ours.rgb[size_t(i) * 3 + 2] = c.b;
+    }
+    closegraph();
+
+    // The text that last drew each pixel, or inked the box around it (one pixel wider than its
+    // ink): a later text's own glyphs are measured with it, not with the texts it covers.
+    std::vector<int> inked_by(size_t(kPixels), -1);
+    for (size_t e = 0; e < run.texts.size(); ++e) {
+        Box ink;
+        for (const auto& [p, k] : run.texts[e].ink) {
+            ink.add(p % kW, p / kW);
+        }
+        for (int y = std::max(0, ink.y0 - 1); y <= std::min(kH - 1, ink.y1 + 1); ++y) {
+            for (int x = std::max(0, ink.x0 - 1); x <= std::min(kW - 1, ink.x1 + 1); ++x) {
+                inked_by[size_t(y * kW + x)] = int(e);
+            }
+        }
+    }
+    const std::string name = upper(path.stem().string());
+    auto same = [](const uint8_t* rgb, Rgb c) {
+        return rgb[0] == c.r && rgb[1] == c.g && rgb[2] == c.b;
+    };
+    for (size_t e = 0; e < run.texts.size(); ++e) {
+        const TextDraw& t = run.texts[e];
+        if (o.font >= 0 && t.font != o.font) {
+            continue;
+        }
+        const Rgb ink = pal[t.color & 15];
+        std::vector<Tally> per_char(t.text.size());
+        std::vector<bool> measured(t.before.size(), false);
+        size_t at = 0;
+        for (int y = t.box.y0; y <= t.box.y1; ++y) {
+            for (int x = t.box.x0; x <= t.box.x1; ++x, ++at) {
+                const int p = y * kW + x;
+                if (changed_by[size_t(p)] > t.command || inked_by[size_t(p)] > int(e)) {
+                    continue;
+                }
+                const Rgb b = pal[t.before[at] & 15];
+                if (b.r == ink.r && b.g == ink.g && b.b == ink.b) {
+                    continue;
+                }
+                const bool mine = t.ink.count(p) != 0;
+                const bool theirs = same(&ref.rgb[size_t(p) * 3], ink);
+                // The character: the one that drew the pixel, else the nearest along the text.
+                int k = -1;
+                if (mine) {
+                    k = t.ink.at(p);
+                } else {
+                    int best = 1 << 30;
+                    for (size_t c = 0; c < t.char_boxes.size(); ++c) {
+                        const Box& b = t.char_boxes[c];
+                        if (b.empty()) {
+                            continue;
+                        }
+                        const int pos = t.direction == 0 ? x : -y;
+                        const int lo = t.direction == 0 ? b.x0 : -b.y1;
+                        const int hi = t.direction == 0 ? b.x1 : -b.y0;
+                        const int d = pos < lo ? lo - pos : (pos > hi ? pos - hi : 0);
+                        if (d < best) {
+                            best = d;
+                            k = int(c);
+                        }
+                    }
+                }
+                if (k < 0) {
+                    continue;
+                }
+                measured[at] = true;
+                Tally& tc = per_char[size_t(k)];
+                if (mine && theirs) {
+                    ++tc.right;
+                } else if (mine) {
+                    ++tc.extra;
+                } else if (theirs) {
+                    ++tc.missing;
+                }
+            }
+        }
+        Tally whole;
+        whole.draws = 1;
+        for (size_t k = 0; k < per_char.size(); ++k) {
+            Tally& tc = per_char[k];
+            tc.chars = 1;
+            whole.add(tc);
+            res.by_char[{t.font, static_cast<unsigned char>(t.text[k])}].add(tc);
+        }
+        whole.draws = 1;
+        res.by_font[t.font].add(whole);
+        res.by_font_size[{t.font, t.size}].add(whole);
+        res.by_font_file[{t.font, name}].add(whole);
+        if (o.texts) {
+            std::printf("%-10s %3zu font %2d size %2d dir %d colour %2d box %3d,%3d-%3d,%3d: "
+                        "%ld of %ld px wrong '%s'\n",
+                        name.c_str(), e, t.font, t.size, t.direction, t.color, t.box.x0, t.box.y0,
+                        t.box.x1, t.box.y1, whole.wrong(), whole.right + whole.wrong(),
+                        printable_text(t.text).c_str());
+        }
+        if (!o.dump.empty()) {
+            dump_text(o, name, e, t, ref, ours, measured);
+        }
+    }
+
+    // Fills seeded inside a text's letters: inside a character's ink box, on a pixel that the
+    // text did not ink, with nothing but that text drawn there in between.
+    for (const FillDraw& f : run.fills) {
+        for (size_t e = run.texts.size(); e-- > 0;) {
+            const TextDraw& t = run.texts[e];
+            if (t.command > f.command || (o.font >= 0 && t.font != o.font)) {
+                continue;
+            }
+            int k = -1;
+            for (size_t c = 0; c < t.char_boxes.size(); ++c) {
+                if (t.char_boxes[c].contains(f.x, f.y)) {
+                    k = int(c);
+                }
+            }
+            if (k < 0) {
+                continue;
+            }
+            ++res.fills_in_text;
+            const bool escaped = !t.box.contains(f.extent.x0, f.extent.y0) ||
+                                 !t.box.contains(f.extent.x1, f.extent.y1);
+            res.fills_escaped += escaped;
+            if (o.fills) {
+                std::printf("%-10s font %2d size %2d '%s' in '%s' at %d,%d: %ld px%s\n",
+                            name.c_str(), t.font, t.size,
+                            printable_text(std::string(1, t.text[size_t(k)])).c_str(),
+                            printable_text(t.text).c_str(), f.x, f.y, f.pixels,
+                            escaped ? ", ran out of the text" : "");
+            }
+            break;
+        }
+    }
+}
+
+void print_tally_head(const char* first)
+{
+    std::printf("%-14s %6s %7s %9s %8s %8s %7s\n", first, "texts", "chars", "ink px", "extra",
+                "missing", "wrong");
+}
+
+void print_tally(const std::string& label, const Tally& t)
+{
+    const std::string draws = t.draws > 0 ? std::to_string(t.draws) : "-";
+    std::printf("%-14s %6s %7ld %9ld %8ld %8ld %6.2f%%\n", label.c_str(), draws.c_str(), t.chars,
+                t.right + t.extra + t.missing, t.extra, t.missing, t.share_wrong());
+}
+
+int usage()
+{
+    std::fprintf(stderr, "usage: klarven_glyphs CORPUS_DIR [--plain] [--font N] [--chars] "
+                         "[--file NAME] [--texts] [--fills] [--dump DIR]\n");
+    return 2;
+}
+
+}   // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        return usage();
+    }
+    Settings o;
+    o.corpus = argv[1];
+    for (int i = 2; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--plain") {
+            o.extended = false;
+        } else if (a == "--font" && i + 1 < argc) {
+            o.font = std::atoi(argv[++i]);
+        } else if (a == "--chars") {
+            o.chars = true;
+        } else if (a == "--texts") {
+            o.texts = true;
+        } else if (a == "--fills") {
+            o.fills = true;
+        } else if (a == "--file" && i + 1 < argc) {
+            o.file = upper(argv[++i]);
+        } else if (a == "--dump" && i + 1 < argc) {
+            o.dump = argv[++i];
+            fs::create_directories(o.dump);
+        } else {
+            return usage();
+        }
+    }
+    const fs::path reference = o.corpus / "reference";
+    std::map<std::string, fs::path> screenshots;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(reference, ec)) {
+        if (upper(entry.path().extension().string()) == ".PNG") {
+            screenshots[upper(entry.path().stem().string())] = entry.path();
+        }
+    }
+    if (screenshots.empty()) {
+        std::fprintf(stderr, "klarven_glyphs: no screenshots in %s\n", reference.c_str());
+        return 1;
+    }
+    Results res;
+    int files = 0;
+    for (const fs::path& path : klarven::support::files_in(o.corpus, ".rip")) {
+        const std::string name = upper(path.stem().string());
+        const auto shot = screenshots.find(name);
+        if (shot == screenshots.end() || (!o.file.empty() && name != o.file)) {
+            continue;
+        }
+        Picture ref;
+        if (!read_png(shot->second, ref)) {
+            std::fprintf(stderr, "klarven_glyphs: cannot read %s\n", shot->second.c_str());
+            continue;
+        }
+        measure_file(o, path, ref, res);
+        ++files;
+    }
+
+    std::printf("%s profile, %d files: the ink of every text against the screenshot\n",
+                o.extended ? "extended (/x)" : "default", files);
+    print_tally_head("font");
+    Tally all;
+    for (const auto& [font, t] : res.by_font) {
+        print_tally("font " + std::to_string(font), t);
+        all.add(t);
+    }
+    print_tally("all", all);
+    std::printf("fills seeded inside letters: %ld, of which %ld ran out of the text\n",
+                res.fills_in_text, res.fills_escaped);
+    if (o.font >= 0) {
+        std::printf("\n");
+        print_tally_head("size");
+        for (const auto& [key, t] : res.by_font_size) {
+            if (key.first == o.font) {
+                print_tally("size " + std::to_string(key.second), t);
+            }
+        }
+        std::printf("\n");
+        print_tally_head("file");
+        for (const auto& [key, t] : res.by_font_file) {
+            if (key.first == o.font) {
+                print_tally(key.second, t);
+            }
+        }
+    }
+    if (o.font >= 0 || o.chars) {
+        std::vector<std::pair<std::pair<int, unsigned char>, Tally>> rows(res.by_char.begin(),
+                                                                          res.by_char.end());
+        std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
+            return a.first.first != b.first.first ? a.first.first < b.first.first
+                                                  : a.second.wrong() > b.second.wrong();
+        });
+        std::printf("\n");
+        print_tally_head("character");
+        for (const auto& [key, t] : rows) {
+            if (o.font >= 0 && key.first != o.font) {
+                continue;
+            }
+            char label[32];
+            std::snprintf(label, sizeof label, "%2d '%s'", key.first,
+                          printable_text(std::string(1, char(key.second))).c_str());
+            print_tally(label, t);
+        }
+    }
+    return 0;
+}
