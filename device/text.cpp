@@ -135,7 +135,6 @@ struct StrokeFont {
     int space;                  // face units a space advances; 0 for the face's own width
     int width_permille;         // widths against an upright copy of the face at that height
     const FittedRows* fitted;   // for the fitted layout; null when there is none
-    bool hollow;                // drawn as the outline of its strokes thickened
     const StrokeFontData* design_face = nullptr;   // the face of the design layout, when
                                                    // it is another
 };
@@ -151,17 +150,17 @@ struct StrokeFont {
 // clang-format off
 constexpr StrokeFont kStrokeFonts[kLastFont + 1] = {
     {},
-    {&kGlyphsTriplex, 24, 7, 21, 0, 2, 0, 0, 1000, &kFittedTriplex, false},         // 1 triplex
-    {&kGlyphsSmall, 7, 2, 6, 2, 2, -2, 0, 1210, &kFittedSmall, false},              // 2 small
-    {&kGlyphsSansSerifSingle, 25, 7, 21, 1, 0, 3, 0, 1000, &kFittedSans, false,     // 3 sans-serif
+    {&kGlyphsTriplex, 24, 7, 21, 0, 2, 0, 0, 1000, &kFittedTriplex},         // 1 triplex
+    {&kGlyphsSmall, 7, 2, 6, 2, 2, -2, 0, 1210, &kFittedSmall},              // 2 small
+    {&kGlyphsSansSerifSingle, 25, 7, 21, 1, 0, 3, 0, 1000, &kFittedSans,            // 3 sans-serif
      &kGlyphsSansSerif},
-    {&kGlyphsGothic, 25, 7, 21, 0, 2, 0, 0, 1000, &kFittedSans, false},             // 4 gothic
-    {&kGlyphsScript, 25, 12, 21, 0, 0, 2, 0, 1000, nullptr, false},                 // 5 script
-    {&kGlyphsSimplex, 28, 7, 21, 0, 0, 2, 0, 1000, nullptr, false},                 // 6 simplex
-    {&kGlyphsTriplexScript, 24, 7, 21, 0, 0, 2, 0, 1000, nullptr, false},           // 7 triplex script
-    {&kGlyphsComplex, 28, 7, 21, 0, 0, 5, 18, 1000, nullptr, false},                // 8 complex
-    {&kGlyphsEuropean, 45, 10, 42, 0, 0, 2, 0, 1000, nullptr, false},               // 9 european
-    {&kGlyphsBold, 53, 7, 40, 0, 0, 2, 0, 1000, nullptr, true},                     // 10 bold
+    {&kGlyphsGothic, 25, 7, 21, 0, 2, 0, 0, 1000, &kFittedSans},             // 4 gothic
+    {&kGlyphsScript, 25, 12, 21, 0, 0, 2, 0, 1000, nullptr},                 // 5 script
+    {&kGlyphsSimplex, 28, 7, 21, 0, 0, 2, 0, 1000, nullptr},                 // 6 simplex
+    {&kGlyphsTriplexScript, 24, 7, 21, 0, 0, 2, 0, 1000, nullptr},           // 7 triplex script
+    {&kGlyphsComplex, 28, 7, 21, 0, 0, 5, 18, 1000, nullptr},                // 8 complex
+    {&kGlyphsEuropean, 45, 10, 42, 0, 0, 2, 0, 1000, nullptr},               // 9 european
+    {&kGlyphsBold, 53, 7, 40, 0, 0, 2, 0, 1000, nullptr},                     // 10 bold
 };
 // clang-format on
 
@@ -178,7 +177,8 @@ FontRegistry g_fonts;
 StrokeFont stroke_font(int font)
 {
     StrokeFont f = kStrokeFonts[font];
-    if ((g_fonts.design >> font) & 1) {
+    // A font drawn in design units has no fitted layout.
+    if (((g_fonts.design >> font) & 1) || f.face->design_units) {
         f.fitted = nullptr;
         if (f.design_face != nullptr) {
             f.face = f.design_face;
@@ -219,7 +219,7 @@ long long design_height(const StrokeFont& f, int face_units)
 // Where a glyph's points are measured from along the text.
 int glyph_origin(const StrokeFont& f, const StrokeGlyph& g)
 {
-    return f.fitted != nullptr ? g.left : g.ink_left;
+    return f.fitted != nullptr || f.face->design_units ? g.left : g.ink_left;
 }
 
 // Advance of a character in design units; a character the font lacks advances as a space.
@@ -228,6 +228,9 @@ long long design_advance(const StrokeFont& f, uint8_t ch)
     const StrokeGlyph* g = glyph_of(f.face, ch);
     if (g == nullptr) {
         g = glyph_of(f.face, ' ');
+    }
+    if (f.face->design_units) {
+        return g->right - g->left;
     }
     if (f.fitted != nullptr || g->count == 0) {
         return design_width(f, f.fitted == nullptr && f.space != 0 ? f.space : g->right - g->left);
@@ -292,14 +295,14 @@ public:
         if (f_.fitted != nullptr) {
             return std::lround(along * f_.fitted->advance * sx_);
         }
-        return scaled(design_width(f_, along), s_.x);
+        return scaled(f_.face->design_units ? along : design_width(f_, along), s_.x);
     }
     long long y(int hy) const
     {
         if (f_.fitted != nullptr) {
             return std::lround((hy - kSourceBase) * ky_);
         }
-        return -scaled(design_height(f_, kSourceBase - hy), s_.y);
+        return -scaled(f_.face->design_units ? hy : design_height(f_, kSourceBase - hy), s_.y);
     }
 
 private:
@@ -342,115 +345,6 @@ void glyph_segments(const StrokeFont& f, const PointMap& map, uint8_t ch, std::v
         pu = u;
         pv = v;
         pen_down = true;
-    }
-}
-
-// Where row `v` crosses the stroke thickened to `radius` (the points within the radius of it):
-// from `lo` to `hi` along, or false when it does not. The thickened stroke is convex, so the
-// crossing is one stretch: the union of those of its two round ends and its straight band.
-bool row_span(const Segment& s, double radius, double v, double& lo, double& hi)
-{
-    lo = HUGE_VAL;
-    hi = -HUGE_VAL;
-    const double u0 = double(s.u0), v0 = double(s.v0);
-    const double du = double(s.u1 - s.u0), dv = double(s.v1 - s.v0);
-    for (const double end : {0.0, 1.0}) {
-        const double cu = u0 + end * du, dy = v - (v0 + end * dv);
-        if (dy * dy <= radius * radius) {
-            const double half = std::sqrt(radius * radius - dy * dy);
-            lo = std::min(lo, cu - half);
-            hi = std::max(hi, cu + half);
-        }
-    }
-    const double len2 = du * du + dv * dv;
-    if (len2 > 0) {
-        // The band: within the radius of the stroke's line, and between the lines through its
-        // ends square to it.
-        double blo = -HUGE_VAL, bhi = HUGE_VAL;
-        const double reach = radius * std::sqrt(len2);
-        const double rel = v - v0;
-        if (dv != 0) {
-            const double a = u0 + (du * rel - reach) / dv, b = u0 + (du * rel + reach) / dv;
-            blo = std::max(blo, std::min(a, b));
-            bhi = std::min(bhi, std::max(a, b));
-        } else if (std::fabs(rel) > radius) {
-            bhi = -HUGE_VAL;
-        }
-        if (du != 0) {
-            const double a = u0 - rel * dv / du, b = u0 + (len2 - rel * dv) / du;
-            blo = std::max(blo, std::min(a, b));
-            bhi = std::min(bhi, std::max(a, b));
-        } else if (rel * dv < 0 || rel * dv > len2) {
-            bhi = -HUGE_VAL;
-        }
-        if (blo <= bhi) {
-            lo = std::min(lo, blo);
-            hi = std::max(hi, bhi);
-        }
-    }
-    return lo <= hi;
-}
-
-// A rectangle of the text's frame, both edges included.
-struct FrameRect {
-    long long u0, v0, u1, v1;
-};
-
-// Draws the outline of the strokes thickened to `radius`: every pixel within the radius of a
-// stroke whose left, right, upper or lower neighbour is not. The outline is closed, so a fill
-// started inside it stays inside. `to_screen` plots a frame pixel; only the part of the frame
-// inside `clip` is worked out, so a huge scale costs no more than the screen.
-template <typename ToScreen>
-void draw_hollow(const std::vector<Segment>& segs, double radius, const ToScreen& to_screen,
-                 const FrameRect& clip)
-{
-    if (segs.empty()) {
-        return;
-    }
-    const long long reach = (long long)std::ceil(radius) + 1;
-    long long u0 = segs[0].u0, u1 = u0, v0 = segs[0].v0, v1 = v0;
-    for (const Segment& s : segs) {
-        u0 = std::min({u0, s.u0, s.u1});
-        u1 = std::max({u1, s.u0, s.u1});
-        v0 = std::min({v0, s.v0, s.v1});
-        v1 = std::max({v1, s.v0, s.v1});
-    }
-    // The outline's area, one pixel wider than the clip on each side so that the pixels at the
-    // clip's edge see their outer neighbours.
-    u0 = std::max(u0 - reach, clip.u0 - 1);
-    u1 = std::min(u1 + reach, clip.u1 + 1);
-    v0 = std::max(v0 - reach, clip.v0 - 1);
-    v1 = std::min(v1 + reach, clip.v1 + 1);
-    if (u0 > u1 || v0 > v1) {
-        return;
-    }
-    const long long w = u1 - u0 + 1, h = v1 - v0 + 1;
-    static std::vector<uint8_t> inside;
-    inside.assign(size_t(w * h), 0);
-    for (const Segment& s : segs) {
-        const long long sv0 = std::max(std::min(s.v0, s.v1) - reach, v0);
-        const long long sv1 = std::min(std::max(s.v0, s.v1) + reach, v1);
-        for (long long v = sv0; v <= sv1; ++v) {
-            double lo, hi;
-            if (!row_span(s, radius, double(v), lo, hi)) {
-                continue;
-            }
-            const long long a = std::max((long long)std::ceil(lo), u0);
-            const long long b = std::min((long long)std::floor(hi), u1);
-            if (a <= b) {
-                std::memset(&inside[size_t((v - v0) * w + (a - u0))], 1, size_t(b - a + 1));
-            }
-        }
-    }
-    // The area's outer ring holds no stroke pixel, or lies outside the clip: only the pixels
-    // within it are looked at, and their neighbours are all in the area.
-    for (long long v = v0 + 1; v < v1; ++v) {
-        const uint8_t* row = &inside[size_t((v - v0) * w)];
-        for (long long u = 1; u < w - 1; ++u) {
-            if (row[u] && (!row[u - 1] || !row[u + 1] || !row[u - w] || !row[u + w])) {
-                to_screen(u0 + u, v);
-            }
-        }
     }
 }
 
@@ -526,10 +420,6 @@ void draw_text(long long x, long long y, const char* text)
     const Scale s = current_scale();
     const long long base = stroke_text_height(f, s);
     const PointMap map(f, s);
-    // The hollow face's strokes are widened by a sixth of its capital height on each side: wide
-    // enough that the fills artists start inside the classic letters mostly land inside them.
-    const double radius = f.hollow ? double(scaled(f.capital, s.y)) / 6 : 0;
-    const ClipRect c = clip_rect();
     static std::vector<Segment> segs;
     Pen pen(f, s.x);
     for (const char* p = text; *p != '\0'; ++p) {
@@ -542,22 +432,10 @@ void draw_text(long long x, long long y, const char* text)
         const long long oy = vertical ? by - at : by + base;
         auto view_x = [&](long long u, long long v) { return vertical ? ox + v : ox + u; };
         auto view_y = [&](long long u, long long v) { return vertical ? oy - u : oy + v; };
-        if (!f.hollow) {
-            for (const Segment& g : segs) {
-                draw_line(view_x(g.u0, g.v0), view_y(g.u0, g.v0), view_x(g.u1, g.v1),
-                          view_y(g.u1, g.v1), 0xFFFF, 1, false);
-            }
-            continue;
+        for (const Segment& g : segs) {
+            draw_line(view_x(g.u0, g.v0), view_y(g.u0, g.v0), view_x(g.u1, g.v1),
+                      view_y(g.u1, g.v1), 0xFFFF, 1, false);
         }
-        // The clip rectangle in the frame, whose origin is (ox, oy) of the viewport.
-        const ScreenPoint o = to_screen(ox, oy);
-        const long long l = c.left - o.x, r = c.right - o.x;
-        const long long t = c.top - o.y, b = c.bottom - o.y;
-        const FrameRect clip = vertical ? FrameRect{-b, l, -t, r} : FrameRect{l, t, r, b};
-        const int color = gfx.color;
-        draw_hollow(
-            segs, radius,
-            [&](long long u, long long v) { plot(view_x(u, v), view_y(u, v), color); }, clip);
     }
 }
 

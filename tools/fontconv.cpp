@@ -11,6 +11,10 @@
 //   .strokes  a stroked font: for each character from the space to 127 in order, a line
 //             "glyph CHAR LEFT RIGHT" (CHAR is the character itself, or "space") with its side
 //             bearings, then one line per stroke: the points "x,y" the pen passes through.
+//             Glyphs of bytes 128 to 255 may follow, in order, each labelled with the code page
+//             437 character it shows; a byte without one draws nothing and advances as a space. A
+//             font whose first line is "units design" is drawn in design units instead: its
+//             glyph lines are "glyph CHAR ADVANCE", x from the pen, y up from the baseline.
 //
 // Blank lines, and lines whose first character is a '#' followed by a blank or nothing, are
 // comments. Any departure from the format stops
@@ -192,24 +196,68 @@ void write_bitmap_font(std::ostream& out, const std::string& name, Source& src)
 }
 
 constexpr int kFirstStrokeChar = 32;
-constexpr int kLastStrokeChar = 127;
+constexpr int kLastAsciiChar = 127;   // every font has a glyph for 32 to 127
 constexpr int kPenUp = -128;
+
+// The label of character `c` in a glyph line: the character itself ("space" for 32), a byte of
+// 128 or more as the code page 437 character it shows.
+std::string stroke_label(int c)
+{
+    return c == ' ' ? "space" : c <= kLastAsciiChar ? std::string(1, char(c)) : bitmap_label(c);
+}
+
+// The byte 128 to 255 whose label is `label`, or -1.
+int high_char(const std::string& label)
+{
+    for (int c = kLastAsciiChar + 1; c < 256; ++c) {
+        if (bitmap_label(c) == label) {
+            return c;
+        }
+    }
+    return -1;
+}
 
 void write_stroke_font(std::ostream& out, const std::string& name, Source& src)
 {
     std::ostringstream points, table;
     int npoints = 0;
-    for (int c = kFirstStrokeChar; c <= kLastStrokeChar; ++c) {
-        const std::string label = c == ' ' ? "space" : std::string(1, char(c));
+    bool design_units = false;
+    if (!src.done() && words(src.peek().text) == std::vector<std::string>{"units", "design"}) {
+        design_units = true;
+        src.take();
+    }
+    std::string space_entry;   // what a character without a glyph of its own gets
+    int c = kFirstStrokeChar;
+    while (c <= kLastAsciiChar || !src.done()) {
         if (src.done()) {
-            src.fail("the file ends before the glyph of " + label);
+            src.fail("the file ends before the glyph of " + stroke_label(c));
         }
         const Line& head = src.take();
         const std::vector<std::string> w = words(head.text);
+        const size_t fields = design_units ? 3 : 4;
+        const std::string form = design_units ? " ADVANCE\"" : " LEFT RIGHT\"";
+        if (w.size() != fields || w[0] != "glyph") {
+            src.fail_at(head, "expected \"glyph " + stroke_label(c) + form);
+        }
+        // Past 127 a font has the glyphs it has, in order; the others are blank.
+        int code = c;
+        if (c > kLastAsciiChar) {
+            code = high_char(w[1]);
+            if (code < c) {
+                src.fail_at(head, "expected a character of code page 437 past " +
+                                      stroke_label(c - 1) + ", not " + w[1]);
+            }
+            for (; c < code; ++c) {
+                table << space_entry;
+            }
+        } else if (w[1] != stroke_label(c)) {
+            src.fail_at(head, "expected \"glyph " + stroke_label(c) + form);
+        }
         int left = 0, right = 0;
-        if (w.size() != 4 || w[0] != "glyph" || w[1] != label || !parse_int(w[2], left) ||
-            !parse_int(w[3], right)) {
-            src.fail_at(head, "expected \"glyph " + label + " LEFT RIGHT\"");
+        // In design units the advance is the right bearing of a glyph whose left one is the pen.
+        if (!(design_units ? parse_int(w[2], right)
+                           : parse_int(w[2], left) && parse_int(w[3], right))) {
+            src.fail_at(head, "expected \"glyph " + stroke_label(c) + form);
         }
         const int first = npoints;
         int ink_left = 127, ink_right = -127;
@@ -244,17 +292,24 @@ void write_stroke_font(std::ostream& out, const std::string& name, Source& src)
             ink_left = left;
             ink_right = right;
         }
-        table << "    {" << left << ", " << right << ", " << ink_left << ", " << ink_right << ", "
+        std::ostringstream entry;
+        entry << "    {" << left << ", " << right << ", " << ink_left << ", " << ink_right << ", "
               << first << ", " << (npoints - first) << "},\n";
+        table << entry.str();
+        if (code == ' ') {
+            std::ostringstream blank;
+            blank << "    {" << left << ", " << right << ", " << ink_left << ", " << ink_right
+                  << ", " << first << ", 0},\n";
+            space_entry = blank.str();
+        }
+        ++c;
     }
-    if (!src.done()) {
-        src.fail("nothing may follow the glyph of character 127");
-    }
-    const int count = kLastStrokeChar - kFirstStrokeChar + 1;
+    const int count = c - kFirstStrokeChar;
     out << "static const int8_t " << name << "_points[] = {\n    " << points.str() << "0,0};\n";
     out << "static const StrokeGlyph " << name << "_glyphs[] = {\n" << table.str() << "};\n";
     out << "const StrokeFontData " << name << " = {" << name << "_glyphs, " << kFirstStrokeChar
-        << ", " << count << ", " << name << "_points};\n";
+        << ", " << count << ", " << name << "_points, " << (design_units ? "true" : "false")
+        << "};\n";
 }
 
 // "device/fonts/03-sans-serif.strokes" gives "kGlyphsSansSerif".

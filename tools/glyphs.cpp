@@ -71,6 +71,7 @@ struct Box {
 struct TextDraw {
     int command;   // index of the command that drew it
     int font, size, direction, color;
+    int x, y;   // the reference point on the screen
     std::string text;
     std::map<int, int> ink;        // pixel index -> character index
     std::vector<Box> char_boxes;   // each character's ink
@@ -148,6 +149,8 @@ void observe_text(int x, int y, const char* text)
     t.text = text;
     viewporttype view;
     getviewsettings(&view);
+    t.x = view.left + x;
+    t.y = view.top + y;
 
     // Every prefix drawn left-justified where the whole text starts, so that character k's ink
     // is what prefix k adds to prefix k - 1.
@@ -307,7 +310,8 @@ void dump_text(const Settings& o, const std::string& name, size_t index, const T
     auto put = [&](int panel, int x, int y, const uint8_t* c) {
         for (int dy = 0; dy < z; ++dy) {
             for (int dx = 0; dx < z; ++dx) {
-                const size_t at = (size_t(y * z + dy) * w + size_t((panel * (bw + 1) + x) * z + dx)) * 3;
+                const size_t at =
+                    (size_t(y * z + dy) * w + size_t((panel * (bw + 1) + x) * z + dx)) * 3;
                 std::memcpy(&img[at], c, 3);
             }
         }
@@ -320,8 +324,8 @@ void dump_text(const Settings& o, const std::string& name, size_t index, const T
             const bool mine = t.ink.count(int(p)) != 0;
             const uint8_t* col = &ours.rgb[p * 3];
             const Rgb ink = ega_to_rgb(framebuffer().palette[t.color & 15]);
-            const bool theirs =
-                ref.rgb[p * 3] == ink.r && ref.rgb[p * 3 + 1] == ink.g && ref.rgb[p * 3 + 2] == ink.b;
+            const bool theirs = ref.rgb[p * 3] == ink.r && ref.rgb[p * 3 + 1] == ink.g &&
+                                ref.rgb[p * 3 + 2] == ink.b;
             static const uint8_t red[3] = {230, 40, 40}, blue[3] = {60, 90, 255},
                                  white[3] = {235, 235, 235}, black[3] = {0, 0, 0},
                                  grey[3] = {40, 40, 40};
@@ -489,11 +493,12 @@ void measure_file(const Settings& o, const fs::path& path, const Picture& ref, R
         res.by_font_size[{t.font, t.size}].add(whole);
         res.by_font_file[{t.font, name}].add(whole);
         if (o.texts) {
-            std::printf("%-10s %3zu font %2d size %2d dir %d colour %2d box %3d,%3d-%3d,%3d: "
-                        "%ld of %ld px wrong '%s'\n",
-                        name.c_str(), e, t.font, t.size, t.direction, t.color, t.box.x0, t.box.y0,
-                        t.box.x1, t.box.y1, whole.wrong(), whole.right + whole.wrong(),
-                        printable_text(t.text).c_str());
+            std::printf(
+                "%-10s %3zu font %2d size %2d dir %d colour %2d at %3d,%3d box %3d,%3d-%3d,%3d: "
+                "%ld of %ld px wrong '%s'\n",
+                name.c_str(), e, t.font, t.size, t.direction, t.color, t.x, t.y, t.box.x0, t.box.y0,
+                t.box.x1, t.box.y1, whole.wrong(), whole.right + whole.wrong(),
+                printable_text(t.text).c_str());
         }
         if (!o.dump.empty()) {
             dump_text(o, name, e, t, ref, ours, measured);
@@ -518,8 +523,10 @@ void measure_file(const Settings& o, const fs::path& path, const Picture& ref, R
                 continue;
             }
             ++res.fills_in_text;
-            const bool escaped = !t.box.contains(f.extent.x0, f.extent.y0) ||
-                                 !t.box.contains(f.extent.x1, f.extent.y1);
+            // A fill that changed nothing (its seed on the border, or the area filled already)
+            // stayed inside.
+            const bool escaped = f.pixels > 0 && (!t.box.contains(f.extent.x0, f.extent.y0) ||
+                                                  !t.box.contains(f.extent.x1, f.extent.y1));
             res.fills_escaped += escaped;
             if (o.fills) {
                 std::printf("%-10s font %2d size %2d '%s' in '%s' at %d,%d: %ld px%s\n",

@@ -12,7 +12,9 @@ extern const uint8_t kGlyphsConsole8x14[256][14];   // the console's cells over 
 
 // A stroked glyph: side bearings, the extent of its ink across (the bearings for a glyph
 // without points) and its points, in the face's units (y grows downwards, the baseline of
-// capitals at 9, their top at -12). A point of (-128, -128) lifts the pen.
+// capitals at 9, their top at -12). A point of (-128, -128) lifts the pen. In a font of
+// design units the points are the font's own design points (x from the pen, y up from the
+// baseline), the left bearing is 0 and the right one the glyph's advance.
 struct StrokeGlyph {
     int8_t left, right;
     int8_t ink_left, ink_right;
@@ -23,6 +25,7 @@ struct StrokeFontData {
     int first_char;
     int glyph_count;
     const int8_t* points;   // x, y pairs
+    bool design_units;
 };
 // The stroked fonts, each from the source file of its name.
 extern const StrokeFontData kGlyphsTriplex;
