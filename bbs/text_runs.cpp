@@ -14,7 +14,7 @@
 #include "device/graphics.h"
 #include "render/draw_state.h"
 #include "state/file_usage.h"
-#include "state/options.h"
+#include "state/profile.h"
 #include "state/text_window.h"
 #include "stream/command_state.h"
 #include "stream/serial_line.h"
@@ -116,7 +116,7 @@ void process_txt_command()
     setviewport(view.left, view.top, view.right, view.bottom, view.clip);
     // Putting the viewport back moves the graphics position to its origin; the classic
     // terminal of the extended profile keeps the position across text instead.
-    if (opt.profile == Profile::Extended) {
+    if (rules().position_kept_after_text) {
         moveto(x, y);
     }
     if (x != 0 || y != 0) {

@@ -13,7 +13,7 @@
 #include "device/graphics.h"
 #include "render/draw_state.h"
 #include "render/render.h"
-#include "state/options.h"
+#include "state/profile.h"
 #include "state/text_window.h"
 #include "stream/command_state.h"
 #include "stream/input.h"
@@ -43,8 +43,8 @@ void GET_GRAPHIC()
 {
     // The extended profile has the later edition's fonts 5 to 10, and lays every stroked font
     // out on the edition's design metrics.
-    const bool extended = opt.profile == Profile::Extended;
-    const FontLayout layout = extended ? FontLayout::Design : FontLayout::Fitted;
+    const ProfileRules& profile = rules();
+    const FontLayout layout = profile.design_metrics ? FontLayout::Design : FontLayout::Fitted;
     std::vector<int> results = {
         registerfarbgidriver(BgiDriverId::EgaVga),
         registerbgifont(BgiFontId::SansSerif, layout),
@@ -52,7 +52,7 @@ void GET_GRAPHIC()
         registerbgifont(BgiFontId::Small, layout),
         registerbgifont(BgiFontId::Triplex, layout),
     };
-    for (int font = int(BgiFontId::Script); extended && font <= kLastFont; ++font) {
+    for (int font = int(BgiFontId::Script); profile.later_fonts && font <= kLastFont; ++font) {
         results.push_back(registerbgifont(BgiFontId(font), layout));
     }
     for (int result : results) {

@@ -14,7 +14,7 @@
 #include "render/draw_state.h"
 #include "render/private/extended.h"
 #include "render/private/rip_args.h"
-#include "state/options.h"
+#include "state/profile.h"
 #include "state/text_window.h"
 #include "stream/command_state.h"
 #include "stream/command_table.h"
@@ -228,10 +228,13 @@ constexpr HandlerTable kExtendedHandlers = with(kDefaultHandlers, {
 });
 // clang-format on
 
-// The one place where the profile chooses how commands are drawn.
+// The handler tables by HandlersId: the profile's record names the one its commands are drawn
+// by.
+constexpr const HandlerTable* kHandlerTables[] = {&kDefaultHandlers, &kExtendedHandlers};
+
 const HandlerTable& handlers()
 {
-    return opt.profile == Profile::Extended ? kExtendedHandlers : kDefaultHandlers;
+    return *kHandlerTables[static_cast<size_t>(rules().handlers)];
 }
 
 }   // namespace

@@ -68,7 +68,7 @@ void note_rip_usage()
         usage.note_extended("!");   // a command of the extended set's '!' letter
         return;
     }
-    const RipCommandInfo* found = rip_identify(text, true);
+    const RipCommandInfo* found = rip_identify(text, CommandSetId::Extended);
     if (found == nullptr) {
         return;
     }

@@ -8,16 +8,19 @@
 #include <cstdint>
 #include <string_view>
 
+#include "state/profile.h"
+
 namespace klarven {
 
-// A command holds at most 799 characters and its NUL. The extended profile lets RIP commands run
-// to 2,051 characters (a polygon of 512 points); the buffer has room for that, rounded up to
-// whole 16-byte blocks. Under the default profile nothing is ever stored past the first 800
-// bytes, so they stay zero and every read beyond them gives what a buffer of 800 would.
+// A command holds at most 799 characters and its NUL. A profile may let RIP commands run longer
+// (command_max, state/profile.h); the buffer has room for the longest, rounded up to whole
+// 16-byte blocks. Under a profile of shorter commands nothing is ever stored past its longest
+// and the NUL, so the bytes after them stay zero and every read beyond them gives what a buffer
+// of that size would.
 constexpr int kCommandSize = 800;
 constexpr int kCommandMax = 799;
-constexpr int kLongCommandMax = 2051;
-constexpr int kCommandCapacity = (kLongCommandMax + 1 + 15) / 16 * 16;
+constexpr int kCommandCapacity = (longest_command_max() + 1 + 15) / 16 * 16;
+static_assert(kProfileRules[0].command_max == kCommandMax);
 
 // Kinds of command, as held in COMMAND_TYPE.
 constexpr int16_t kTypeRip = 1;

@@ -204,28 +204,30 @@ constexpr LetterMap letter_map(int level, int count)
     return map;
 }
 
-// The letter maps of the two command sets.
+// The letter maps of the command sets, by CommandSetId: the default set, and the extended one
+// with every command of the table.
 struct CommandSet {
     LetterMap level0, level1;
 };
 
-constexpr CommandSet kDefaultSet{letter_map(0, kDefaultCount), letter_map(1, kDefaultCount)};
-constexpr CommandSet kExtendedSet{letter_map(0, kCommandCount), letter_map(1, kCommandCount)};
-static_assert(kLongCommandMax < kCommandCapacity);
+constexpr CommandSet kCommandSets[] = {
+    {letter_map(0, kDefaultCount), letter_map(1, kDefaultCount)},
+    {letter_map(0, kCommandCount), letter_map(1, kCommandCount)},
+};
 
 }   // namespace
 
 const RipCommandInfo* rip_identify(const char* command)
 {
-    return rip_identify(command, rip_extended_set());
+    return rip_identify(command, rules().commands);
 }
 
-const RipCommandInfo* rip_identify(const char* command, bool extended_set)
+const RipCommandInfo* rip_identify(const char* command, CommandSetId command_set)
 {
     if (command == nullptr || command[0] == '\0') {
         return nullptr;
     }
-    const CommandSet& set = extended_set ? kExtendedSet : kDefaultSet;
+    const CommandSet& set = kCommandSets[static_cast<size_t>(command_set)];
     uint8_t slot = 0;
     if (command[0] == '1') {
         slot = set.level1[static_cast<unsigned char>(command[1])];

@@ -1,13 +1,12 @@
 // The one table of RIP commands: letters, symbol names and parameter layouts, used by the
-// renderer (render/) and by the command-only listing (decode/) alike. The run's profile picks
-// the command set: the default one, or the extended one with the further commands of the
-// format's 1.54 edition, longer commands and '!' as a command letter.
+// renderer (render/) and by the command-only listing (decode/) alike. The run's profile names
+// the command set (state/profile.h): the default one, or the extended one with the further
+// commands of the format's 1.54 edition.
 #pragma once
 
 #include <cstdint>
 #include <span>
 
-#include "state/options.h"
 #include "stream/command_state.h"
 
 namespace klarven {
@@ -50,21 +49,12 @@ struct RipCommandInfo {
 // The command in `command` (a RIP command text, NUL-terminated), or nullptr when the run's
 // command set does not know it (unknown letter, a level other than 0 or 1, an empty text).
 const RipCommandInfo* rip_identify(const char* command);
-// The same in the extended command set, or (false) the default one, whatever the profile.
-const RipCommandInfo* rip_identify(const char* command, bool extended_set);
+// The same in the command set `command_set`, whatever the profile.
+const RipCommandInfo* rip_identify(const char* command, CommandSetId command_set);
 
 // Every entry: the 32 level-0 commands first, then the 7 of level 1, then the 13 that only
 // the extended set knows (4 of level 0, 9 of level 1).
 std::span<const RipCommandInfo> rip_commands();
-
-// The one place where the run's profile picks the command set: true for the extended one,
-// which knows more commands, reads RIP commands of up to 2,051 characters (kLongCommandMax)
-// and takes a '!' right after the bar as a command letter (that command then runs to the next
-// '|' or line end). Inline, as the reader asks for every command.
-inline bool rip_extended_set()
-{
-    return opt.profile == Profile::Extended;
-}
 
 // mega() of a numeric field of the command in cmd.command.
 int16_t rip_arg(const RipParam& param);

@@ -38,9 +38,9 @@ namespace {
 
 constexpr int kEsc = 0x1B;
 
-// Clears the part of the buffer the command set uses: the whole of it for the extended set,
-// the longest command and the NUL after it otherwise. Renderers and the driver may have
-// written anywhere in it since the last read.
+// Clears the part of the buffer the profile's commands use: its longest command and the NUL
+// after it, in whole 16-byte blocks. Renderers and the driver may have written anywhere in it
+// since the last read.
 //
 // The clear runs once per command, so it is written as 16-byte vector stores: a memset of this
 // size becomes a string instruction whose start-up costs more than the whole clear. The empty
@@ -48,8 +48,8 @@ constexpr int kEsc = 0x1B;
 void clear_command()
 {
     typedef long long Block __attribute__((vector_size(16)));
-    static_assert(sizeof cmd.command % sizeof(Block) == 0 && kCommandSize % sizeof(Block) == 0);
-    const size_t size = rip_extended_set() ? sizeof cmd.command : size_t(kCommandSize);
+    static_assert(sizeof cmd.command % sizeof(Block) == 0);
+    const size_t size = static_cast<size_t>(rules().command_max + 1 + 15) / 16 * 16;
     const Block zero = {};
     for (size_t i = 0; i < size; i += sizeof zero) {
         std::memcpy(cmd.command + i, &zero, sizeof zero);
@@ -170,8 +170,8 @@ struct Reader {
 //
 // In the extended command set a '!' that comes first is the command's letter: that command
 // keeps its '!' bytes and ends only at a '|' or a line end.
-template <int command_max, bool bang_letter>
-int16_t read_rip_in_set()
+template <bool bang_letter>
+int16_t read_rip_in_set(int command_max)
 {
     Reader r;
     r.max = command_max;
@@ -240,8 +240,9 @@ done:
 
 int16_t read_rip()
 {
-    return rip_extended_set() ? read_rip_in_set<kLongCommandMax, true>()
-                              : read_rip_in_set<kCommandMax, false>();
+    const ProfileRules& profile = rules();
+    return profile.bang_letter ? read_rip_in_set<true>(profile.command_max)
+                               : read_rip_in_set<false>(profile.command_max);
 }
 
 int16_t read_ans()
