@@ -1,16 +1,32 @@
-// The usage screen and the per-file teardown with its banner.
+// The program's screens: the usage screen, the bottom line, the end-of-file status box, the
+// window's title and the per-file teardown with its banner.
 #include "app/screens.h"
 
 #include "console/console.h"
+#include "console/printable.h"
+#include "console/waits.h"
 #include "decode/listing.h"
 #include "device/graphics.h"
+#include "render/draw_state.h"
+#include "render/render.h"
+#include "state/driver_state.h"
 #include "state/options.h"
 #include "state/version.h"
+#include "stream/command_state.h"
 #include "stream/input.h"
+#include "stream/meganum.h"
 
 namespace klarven {
 
 namespace {
+
+// The built-in commands of the status box: a font, a button style and the button itself.
+constexpr const char* kStatusFont = "Y02000600";
+constexpr const char* kStatusStyle = "1B00000200MO030F0003010900000F07000000";
+constexpr const char* kStatusButton = "1U3F41DY510000<>Hit [ESC] to Exit or [SPACE] for Next<>";
+
+// The screen area the status box covers: the button's corners widened by 5 pixels on every side.
+int status_left = 0, status_top = 0, status_right = 0, status_bottom = 0;
 
 struct UsageLine {
     int color;
@@ -120,6 +136,89 @@ void BAIL_OUT()
     cputs("\n\r KLARVEN v");
     cputs(ver);
     cputs("\n\r");
+}
+
+std::string window_title(const SauceRecord* sauce)
+{
+    std::string title = "KLARVEN v";
+    title += ver;
+    title += " - ";
+    title += drv.match_name;
+    if (sauce != nullptr) {
+        if (!sauce->title.empty()) {
+            title += " - " + sauce_ascii(sauce->title);
+        }
+        if (!sauce->author.empty()) {
+            title += " by " + sauce_ascii(sauce->author);
+        }
+        if (!sauce->group.empty()) {
+            title += " (" + sauce_ascii(sauce->group) + ")";
+        }
+    }
+    return printable(title);
+}
+
+void show_bottom_line()
+{
+    static const std::string kBlank(149, ' ');
+    draw.color = static_cast<int16_t>(getcolor());
+    setcolor(15);
+    textcolor(15);
+    const int column = wherex();
+    const int row = wherey();
+    gotoxy(1, 23);
+    stdout_printf("%s", kBlank.c_str());
+    gotoxy(1, 23);
+    stdout_printf("RipCommand: %s", cmd.command);
+    gotoxy(column, row);
+    setcolor(draw.color);
+}
+
+bool draw_status_box()
+{
+    put_command(kStatusFont);
+    process_rip_command();
+    put_command(kStatusStyle);
+    process_rip_command();
+
+    put_command(kStatusButton);
+    status_left = mega(2, 2) - 5;
+    status_top = mega(4, 2) - 5;
+    status_right = mega(6, 2) + 5;
+    status_bottom = mega(8, 2) + 5;
+    clipboard.image = {};
+    const unsigned size = imagesize(status_left, status_top, status_right, status_bottom);
+    // Without a block to save the screen into, the box is not drawn at all: it could not be
+    // taken away again.
+    if (size == 0 || size == 0xFFFF) {
+        return false;
+    }
+    clipboard.image.resize(size);
+    getimage(status_left, status_top, status_right, status_bottom, clipboard.image.data(),
+             clipboard.image.size());
+    process_rip_command();
+
+    const std::string text = "FILE: " + drv.match_name + "  " +
+                             std::to_string(static_cast<unsigned>(drv.match_size)) + " bytes";
+    setcolor(8);
+    outtextxy(60, 335, text.c_str());
+    setcolor(15);
+    outtextxy(59, 334, text.c_str());
+    return true;
+}
+
+void hide_status_box()
+{
+    putimage(status_left, status_top, clipboard.image.data(), clipboard.image.size(), COPY_PUT);
+}
+
+void show_status_box()
+{
+    if (draw_status_box()) {
+        delay(1200);
+        hide_status_box();
+    }
+    ++drv.showings;
 }
 
 }   // namespace klarven

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "app/driver.h"
+#include "app/run_mode.h"
 #include "console/exit.h"
 #include "console/keyboard.h"
 #include "console/waits.h"

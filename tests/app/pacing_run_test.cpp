@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/driver.h"
+#include "app/run_mode.h"
 #include "console/keyboard.h"
 #include "console/waits.h"
 #include "device/presenter.h"
