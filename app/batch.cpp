@@ -15,11 +15,13 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sched.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -43,6 +45,7 @@ struct Job {
     int signal = 0;         // the signal that ended its worker
     std::string out, err;   // what it wrote to standard output and standard error
     std::vector<std::string> notes;
+    size_t written = 0;          // the names it wrote
     std::vector<size_t> after;   // earlier files writing one of the same targets
 };
 
@@ -262,9 +265,9 @@ public:
         return false;
     }
 
-    // Waits for a busy worker to end its file and fills in that file's job. False when no
-    // worker is busy.
-    bool wait(std::vector<Job>& jobs)
+    // Waits for a busy worker to end its file and fills in that file's job, or for
+    // `timeout_ms` (-1: as long as it takes). False when no worker is busy.
+    bool wait(std::vector<Job>& jobs, int timeout_ms)
     {
         std::vector<pollfd> fds;
         std::vector<Worker*> polled;
@@ -277,7 +280,7 @@ public:
         if (fds.empty()) {
             return false;
         }
-        while (::poll(fds.data(), fds.size(), -1) < 0) {
+        while (::poll(fds.data(), fds.size(), timeout_ms) < 0) {
             if (errno != EINTR) {
                 return false;
             }
@@ -363,6 +366,7 @@ private:
             for (const std::string& name : split_names(report, at, count)) {
                 steps_.note_written(name, file);
                 written_.push_back({name, file});
+                ++job.written;
             }
             job.notes = split_names(report, at);
             if (job.exit_code != 0) {
@@ -407,6 +411,65 @@ private:
 
 }   // namespace
 
+namespace {
+
+// The rows of the terminal standard error shows, or 0 when it is no terminal.
+size_t terminal_rows()
+{
+    if (::isatty(STDERR_FILENO) == 0) {
+        return 0;
+    }
+    struct winsize size {};
+    return ::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 ? size.ws_row : 24;
+}
+
+// The progress line of a batch longer than a screenful, on a terminal: how many files are done
+// of all, how many pictures written and skipped; rewritten at most ten times a second.
+class Progress {
+public:
+    static constexpr int kEveryMs = 100;
+
+    Progress(bool wanted, size_t files) : total_(files)
+    {
+        const size_t rows = wanted ? terminal_rows() : 0;
+        on_ = rows > 0 && files > rows;
+    }
+    ~Progress() { status_clear(); }
+
+    // The time the batch may wait for a worker before the line is due again.
+    int wait_ms() const { return on_ ? kEveryMs : -1; }
+
+    void update(const std::vector<Job>& jobs, const std::vector<BatchFile>& files)
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (!on_ || (shown_ && now - last_ < std::chrono::milliseconds(kEveryMs))) {
+            return;
+        }
+        size_t done = 0, written = 0, skipped = 0;
+        for (size_t i = 0; i < jobs.size(); ++i) {
+            if (jobs[i].done) {
+                ++done;
+                written += jobs[i].written;
+                skipped +=
+                    files[i].pictures > jobs[i].written ? files[i].pictures - jobs[i].written : 0;
+            }
+        }
+        status_show(std::to_string(done) + " of " + std::to_string(total_) + " files, " +
+                    std::to_string(written) + (written == 1 ? " picture" : " pictures") +
+                    " written, " + std::to_string(skipped) + " skipped");
+        last_ = now;
+        shown_ = true;
+    }
+
+private:
+    size_t total_;
+    bool on_ = false;
+    bool shown_ = false;
+    std::chrono::steady_clock::time_point last_{};
+};
+
+}   // namespace
+
 int default_workers()
 {
     cpu_set_t set;
@@ -432,6 +495,7 @@ BatchResult run_batch(const std::vector<BatchFile>& files, int workers, const Ba
         }
     }
     Workers pool(steps);
+    Progress progress(steps.progress, files.size());
     BatchResult result;
     size_t next = 0, shown = 0;
     while (shown < files.size()) {
@@ -458,7 +522,7 @@ BatchResult run_batch(const std::vector<BatchFile>& files, int workers, const Ba
             }
             ++next;
         }
-        pool.wait(jobs);
+        pool.wait(jobs, progress.wait_ms());
         // Pass on the output of every file whose earlier files are all shown.
         for (; shown < files.size() && jobs[shown].done; ++shown) {
             Job& job = jobs[shown];
@@ -472,6 +536,9 @@ BatchResult run_batch(const std::vector<BatchFile>& files, int workers, const Ba
                         std::to_string(job.signal));
             }
             result.ok = result.ok && !job.failed;
+            result.written += job.written;
+            result.skipped +=
+                files[shown].pictures > job.written ? files[shown].pictures - job.written : 0;
             if (job.exit_code != 0 && result.exit_code == 0) {
                 result.exit_code = job.exit_code;
             }
@@ -482,6 +549,7 @@ BatchResult run_batch(const std::vector<BatchFile>& files, int workers, const Ba
         if (result.exit_code != 0 && !pool.busy()) {
             break;   // the files after the one that ended the program are not converted
         }
+        progress.update(jobs, files);
     }
     return result;
 }

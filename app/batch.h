@@ -16,11 +16,15 @@ struct BatchFile {
     // after the other, in their order, so the rules for a file written earlier in the run
     // hold as in a run without workers.
     std::vector<std::string> targets;
+    size_t pictures = 0;   // the pictures it gives when all goes well
 };
 
 struct BatchResult {
     bool ok = true;      // every file was converted and every picture written
     int exit_code = 0;   // non-zero: a conversion ended the program with this code
+    // The pictures written, and those of the files converted that were not.
+    size_t written = 0;
+    size_t skipped = 0;
 };
 
 // What the conversion of one file tells the batch besides its verdict.
@@ -34,11 +38,15 @@ struct BatchReport {
 //   - note_written(name, i) is called in this process, and in every worker before its next
 //     file, for every name the conversion of files[i] wrote;
 //   - shown(i, notes) is called in this process when the output of files[i] is passed on,
-//     after its standard error and before its standard output.
+//     after its standard error and before its standard output;
+//   - with `progress`, when standard error is a terminal and the files are more than its rows,
+//     one line there tells how many files are done and how many pictures written and skipped,
+//     rewritten at most ten times a second and erased at the end.
 struct BatchSteps {
     std::function<bool(size_t, BatchReport&)> convert;
     std::function<void(const std::string&, size_t)> note_written;
     std::function<void(size_t, const std::vector<std::string>&)> shown;
+    bool progress = false;
 };
 
 // Converts files[0..n), at most `workers` at once, each worker one file after another. What a

@@ -243,7 +243,7 @@ int convert_batch(const RunMode& mode, const std::vector<Match>& matches)
 {
     std::vector<BatchFile> files;
     for (const Match& match : matches) {
-        files.push_back({match.path(), export_targets(match)});
+        files.push_back({match.path(), export_targets(match), pictures_asked()});
     }
     const int workers = run_args.jobs > 0 ? run_args.jobs : default_workers();
     const Options start_options = opt;
@@ -266,7 +266,12 @@ int convert_batch(const RunMode& mode, const std::vector<Match>& matches)
     steps.shown = [&](size_t i, const std::vector<std::string>& notes) {
         hint_extended(matches[i].path(), notes);
     };
+    steps.progress = !run_args.quiet;
     const BatchResult batch = run_batch(files, workers, steps);
+    if (!run_args.quiet) {
+        message(std::to_string(batch.written) + (batch.written == 1 ? " picture" : " pictures") +
+                " written, " + std::to_string(batch.skipped) + " skipped");
+    }
     if (batch.exit_code != 0) {
         return batch.exit_code;
     }

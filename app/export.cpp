@@ -155,6 +155,15 @@ bool export_pictures(const Match& match, bool whole, std::vector<std::string>& w
     return all;
 }
 
+size_t pictures_asked()
+{
+    size_t kinds = 0;
+    for (const PictureExport& e : kPictureExports) {
+        kinds += opt.*e.asked != OFF ? 1 : 0;
+    }
+    return kinds;
+}
+
 std::vector<std::string> export_targets(const Match& match)
 {
     std::vector<std::string> names;

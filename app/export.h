@@ -25,6 +25,8 @@ bool finish_recording(std::vector<uint8_t>& gif, std::string& error);
 // `written`. False when one could not be made or written (a message on standard error says
 // why). Nothing is written of a file that could not be read whole (`whole` false).
 bool export_pictures(const Match& match, bool whole, std::vector<std::string>& written);
+// The kinds of picture the options ask for: how many pictures a file gives when all goes well.
+size_t pictures_asked();
 // The names export_pictures() writes for `match`.
 std::vector<std::string> export_targets(const Match& match);
 // `picture` was written for the input `input` in this run (by this process or a worker of the

@@ -12,6 +12,7 @@ namespace klarven {
 namespace {
 
 bool failed = false;
+bool status_shown = false;   // a status line stands on the terminal's last line
 
 void write_stderr(const std::string& bytes)
 {
@@ -35,14 +36,32 @@ void write_stderr(const std::string& bytes)
 
 void message(const std::string& text)
 {
+    status_clear();
     console_flush();
     write_stderr("klarven: " + text + "\n");
 }
 
 void message_pass_on(const std::string& lines)
 {
+    if (!lines.empty()) {
+        status_clear();
+    }
     console_flush();
     write_stderr(lines);
+}
+
+void status_show(const std::string& text)
+{
+    write_stderr("\rklarven: " + text + "\x1b[K");
+    status_shown = true;
+}
+
+void status_clear()
+{
+    if (status_shown) {
+        write_stderr("\r\x1b[K");
+        status_shown = false;
+    }
 }
 
 std::string quote_name(std::string_view name)

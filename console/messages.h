@@ -17,6 +17,11 @@ std::string quote_name(std::string_view name);
 // Messages another process wrote (a worker of a batch), passed on as they are.
 void message_pass_on(const std::string& lines);
 
+// A line on standard error that tells how a long run goes, for a terminal: each call writes it
+// over the one before, in place, and the next message (or status_clear) erases it first.
+void status_show(const std::string& text);
+void status_clear();
+
 // Whether a message could not be written (standard error full or broken).
 bool message_failed();
 

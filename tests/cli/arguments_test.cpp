@@ -15,6 +15,7 @@ struct ArgumentCase {
     std::vector<std::string> env = {};
     std::string input = {};
     bool usage = false;
+    std::vector<std::string> files = {};   // written although no `wrote` line says so
 };
 
 std::string with_folder(std::string text, const fs::path& dir)
@@ -32,22 +33,22 @@ TEST(Arguments, EveryArgumentIsAnOptionOrANameAndEachIsReported)
         {"every pattern is matched, each after the ones before it",
          {"set2/*.rip", "set3/*.rip", "/png", "/out", "o"},
          "wrote o/b.png\nwrote o/d.png\nwrote o/c.png\n",
-         "",
+         "klarven: 3 pictures written, 0 skipped\n",
          0},
         {"an absolute pattern is a name, not an unknown option",
          {"A.rip", "@/set2/*.rip", "/png"},
          "wrote A.png\nwrote @/set2/b.png\nwrote @/set2/d.png\n",
-         "",
+         "klarven: 3 pictures written, 0 skipped\n",
          0},
         {"a name that matches nothing is reported, the others shown",
          {"A.rip", "nosuch.rip", "set3/c", "/png"},
          "wrote A.png\nwrote set3/c.png\n",
-         "klarven: no file matches 'nosuch.rip'\n",
+         "klarven: no file matches 'nosuch.rip'\nklarven: 2 pictures written, 0 skipped\n",
          98},
         {"the names the shell expanded match themselves alone",
          {"case/A.rip", "case/a.RIP", "/png", "/out", "o"},
          "wrote o/A.png\nwrote o/a.png\n",
-         "",
+         "klarven: 2 pictures written, 0 skipped\n",
          0},
         {"letters beyond ASCII are matched without regard to case",
          {"my art/ü*", "/png"},
@@ -57,7 +58,7 @@ TEST(Arguments, EveryArgumentIsAnOptionOrANameAndEachIsReported)
         {"standard input among the names",
          {"-", "A.rip", "/png"},
          "wrote stdin.png\nwrote A.png\n",
-         "",
+         "klarven: 2 pictures written, 0 skipped\n",
          0,
          {},
          small_screen('C')},
@@ -109,6 +110,20 @@ TEST(Arguments, EveryArgumentIsAnOptionOrANameAndEachIsReported)
          "klarven: KLARVEN_OPTIONS holds a quote that is not closed; its options are ignored\n",
          0,
          {"KLARVEN_OPTIONS=/gif /out \"o"}},
+        {"/q leaves out the `wrote` lines and the summary",
+         {"A.rip", "set3/c.rip", "/png", "/q", "/gif"},
+         "",
+         "",
+         0,
+         {},
+         {},
+         false,
+         {"A.png", "A.gif", "set3/c.png", "set3/c.gif"}},
+        {"and errors still show",
+         {"A.rip", "/png", "/q", "/out", "A.rip"},
+         "",
+         "klarven: cannot write into 'A.rip': Not a directory\n",
+         98},
         // Text, ANSI sequences, @-codes and the console's cursor moves stay in the picture.
         {"export writes only its `wrote` lines to standard output",
          {"t.rip", "/png", "/gif"},
@@ -143,6 +158,9 @@ TEST(Arguments, EveryArgumentIsAnOptionOrANameAndEachIsReported)
             EXPECT_TRUE(contains(r.out, "SYNTAX:") || contains(r.out, "COMMAND ONLY")) << r.out;
         } else {
             EXPECT_EQ(r.out, with_folder(c.out, dir.path()));
+        }
+        for (const std::string& file : c.files) {
+            EXPECT_TRUE(fs::exists(dir / file)) << file;
         }
         // What a `wrote` line says is there.
         for (size_t at = 0; (at = r.out.find("wrote ", at)) != std::string::npos;) {

@@ -54,7 +54,8 @@ TEST(Batch, FilesAreConvertedApartAndReportedInOrder)
         // The hint comes once, in the order of the files, whichever worker drew the button.
         EXPECT_EQ(r.err,
                   "klarven: f06.rip uses the 1.54 edition's buttons: add /x to draw them as its "
-                  "artist saw them\nklarven: cannot write 'f15.png': it is not a regular file\n")
+                  "artist saw them\nklarven: cannot write 'f15.png': it is not a regular file\n"
+                  "klarven: 15 pictures written, 1 skipped\n")
             << jobs;
         for (const auto& [png, picture] : second_alone) {
             EXPECT_EQ(read_file(dir / png), picture) << png << " with /j " << jobs;
@@ -89,7 +90,7 @@ TEST(Batch, APictureOneWorkerWroteIsKnownToTheOthers)
     EXPECT_EQ(r.out, "wrote A.png\nwrote X.png\n");
     EXPECT_EQ(r.err,
               "klarven: cannot write 'X.png' for 'X.RIP': it was written for 'X.ans' earlier in "
-              "this run\n");
+              "this run\nklarven: 2 pictures written, 1 skipped\n");
     TempFolder alone;
     write_file(alone / "X.ans", slow);
     ASSERT_EQ(run_program({.args = {"X.ans", "/png"}, .dir = alone.path()}).code, 0);

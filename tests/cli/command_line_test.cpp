@@ -56,7 +56,11 @@ TEST(CommandLine, ErrorsSayWhatWentWrong)
         {{"c*.rip", "/o"}, 98, true, "klarven: no file matches 'c*.rip'\n"},
         {{"locked.rip", "/o"}, 98, true, "klarven: cannot read 'locked.rip': Permission denied\n"},
         // a batch reports the file and goes on with the others
-        {{"*.rip", "/png"}, 98, false, "klarven: cannot read 'locked.rip': Permission denied\n"},
+        {{"*.rip", "/png"},
+         98,
+         false,
+         "klarven: cannot read 'locked.rip': Permission denied\nklarven: 2 pictures written, 1 "
+         "skipped\n"},
         {{"A.rip", "/pgn", "/o", "--png"},
          0,
          false,

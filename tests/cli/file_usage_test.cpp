@@ -45,14 +45,18 @@ TEST(FileUsage, TheHintNamesWhatOnlyTheExtendedProfileDrawsOnceInARun)
     run_cases(dir, {
                        {"a batch: in the order of the files, each thing once",
                         {"h1.rip", "h2.rip", "plain.rip", "/png"},
-                        hint("h1.rip", "font 10, l and V") + hint("h2.rip", "E")},
+                        hint("h1.rip", "font 10, l and V") + hint("h2.rip", "E") +
+                            "klarven: 3 pictures written, 0 skipped\n"},
                        {"one file after another",
                         {"h2.rip", "h1.rip", "/gif", "/j", "1"},
-                        hint("h2.rip", "l and E") + hint("h1.rip", "font 10 and V")},
+                        hint("h2.rip", "l and E") + hint("h1.rip", "font 10 and V") +
+                            "klarven: 2 pictures written, 0 skipped\n"},
                        {"a letter only the extended set reads, and buttons",
                         {"bang.rip", "/png"},
                         hint("bang.rip", "! and buttons")},
-                       {"nothing with /x", {"h1.rip", "h2.rip", "/png", "/x"}, ""},
+                       {"nothing with /x, and /q leaves out the summary",
+                        {"h1.rip", "h2.rip", "/png", "/x", "/q"},
+                        ""},
                        {"nothing with /x from the environment",
                         {"h1.rip", "/png"},
                         "",

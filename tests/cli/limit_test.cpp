@@ -96,7 +96,8 @@ TEST(Limit, HoldsForEveryFileOfTheRun)
             {.args = {"*.rip", "/png", "/limit", "201c", "/j", jobs}, .dir = dir.path()});
         EXPECT_EQ(r.code, 98);
         EXPECT_EQ(r.err, "klarven: 'A.rip' stopped at the limit of 201 commands\n"
-                         "klarven: 'B.rip' stopped at the limit of 201 commands\n");
+                         "klarven: 'B.rip' stopped at the limit of 201 commands\n"
+                         "klarven: 3 pictures written, 0 skipped\n");
         EXPECT_EQ(r.out, "wrote A.png\nwrote B.png\nwrote C.png\n");
         EXPECT_EQ(lit_png_pixels(dir / "A.png"), 200u);
         EXPECT_EQ(lit_png_pixels(dir / "B.png"), 200u);

@@ -152,7 +152,7 @@ TEST(Outputs, APictureOfThisRunIsNotWrittenOverByALaterMatch)
     EXPECT_EQ(r.err,
               "klarven: cannot write 'X.png' for 'X.RIP': it was written for 'X.ans' earlier in "
               "this run\nklarven: cannot write 'X.png' for 'X.rip': it was written for 'X.ans' "
-              "earlier in this run\n");
+              "earlier in this run\nklarven: 1 picture written, 2 skipped\n");
     EXPECT_EQ(read_file(dir / "X.png"), picture_of(small_screen('A')));
 
     write_file(dir / "a/S.RIP", small_screen('A'));
@@ -161,7 +161,7 @@ TEST(Outputs, APictureOfThisRunIsNotWrittenOverByALaterMatch)
     EXPECT_EQ(r.code, 98);
     EXPECT_EQ(r.out, "wrote o/S.png\n");
     EXPECT_EQ(r.err, "klarven: cannot write 'o/S.png' for 'b/S.RIP': it was written for "
-                     "'a/S.RIP' earlier in this run\n");
+                     "'a/S.RIP' earlier in this run\nklarven: 1 picture written, 1 skipped\n");
     EXPECT_EQ(read_file(dir / "o/S.png"), picture_of(small_screen('A')));
 }
 

@@ -27,6 +27,31 @@ public:
         close(follower_);
     }
     int follower() const { return follower_; }
+    std::string follower_path() const { return ttyname(follower_); }
+    void set_rows(int rows)
+    {
+        struct winsize size {};
+        size.ws_row = static_cast<unsigned short>(rows);
+        size.ws_col = 80;
+        ioctl(leader_, TIOCSWINSZ, &size);
+    }
+    // What the program wrote to the terminal and no one has read yet.
+    std::string written() const
+    {
+        std::string out;
+        char buf[4096];
+        for (;;) {
+            struct pollfd p = {leader_, POLLIN, 0};
+            if (poll(&p, 1, 0) <= 0) {
+                return out;
+            }
+            const ssize_t n = read(leader_, buf, sizeof buf);
+            if (n <= 0) {
+                return out;
+            }
+            out.append(buf, static_cast<size_t>(n));
+        }
+    }
     bool raw() const
     {
         struct termios t {};
@@ -122,6 +147,47 @@ TEST(Terminal, WaitsEndOnTheirKey)
     EXPECT_EQ(r.code, 27);
     EXPECT_EQ(count_in(r.out, "Symbol : RIP_COLOR"), 2) << "the first command of each file";
     EXPECT_EQ(r.out.find("RIP_LINE"), std::string::npos) << "the rest of A.rip was skipped";
+}
+
+// A batch longer than the terminal has rows shows one progress line on standard error, written
+// over in place and erased at the end, before its summary; a shorter one, or one with /q, none.
+TEST(Terminal, ProgressLineOfALongBatch)
+{
+    TempFolder dir;
+    for (int i = 0; i < 8; ++i) {
+        write_file(dir / ("f" + std::to_string(i) + ".rip"), small_screen('E'));
+    }
+    struct Case {
+        std::vector<std::string> args;
+        bool progress;
+        std::string summary;
+    };
+    const Case cases[] = {
+        {{"*.rip", "/png"}, true, "klarven: 8 pictures written, 0 skipped\r\n"},
+        {{"f1.rip", "f2.rip", "f3.rip", "f4.rip", "/png"},
+         false,
+         "klarven: 4 pictures written, 0 skipped\r\n"},
+        {{"*.rip", "/png", "/q"}, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.size());
+        Pty pty;
+        pty.set_rows(5);
+        // The terminal keeps what the program wrote until it is read here.
+        const Result r =
+            run_program({.args = c.args, .dir = dir.path(), .stderr_path = pty.follower_path()});
+        const std::string shown = pty.written();
+        EXPECT_EQ(r.code, 0);
+        EXPECT_EQ(contains(shown, " of 8 files, "), c.progress) << shown;
+        if (c.progress) {
+            // Written over in place, and erased before the summary, which stands on its own line.
+            EXPECT_EQ(shown.find("\rklarven: "), 0u) << shown;
+            EXPECT_TRUE(contains(shown, "\r\x1b[K" + c.summary)) << shown;
+            EXPECT_EQ(shown.substr(shown.size() - c.summary.size()), c.summary);
+        } else {
+            EXPECT_EQ(shown, c.summary);
+        }
+    }
 }
 
 }   // namespace
