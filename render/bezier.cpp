@@ -57,6 +57,24 @@ std::vector<CurvePoint> bezier_points(const int x[4], const int y[4], int count,
     return points;
 }
 
+int accumulated_points(int count, bool* on_one)
+{
+    int points = 0;
+    float last = 0.0f;
+    if (count > 0) {
+        // The same additions as in bezier_points.
+        const float step = 1.0f / static_cast<float>(count);
+        for (float t = 0.0f; t <= 1.0f; t += step) {
+            ++points;
+            last = t;
+        }
+    }
+    if (on_one != nullptr) {
+        *on_one = points > 0 && last == 1.0f;
+    }
+    return points;
+}
+
 namespace {
 
 void draw_curve(CurveSteps steps)

@@ -5,9 +5,7 @@
 // set's drawing commands, the later edition's fonts, and the known commands that the classic
 // terminal drew by rules of its own. The commands that draw nothing in either profile (queries,
 // variables, scenes, file commands) are not entries.
-#include <algorithm>
 #include <string>
-#include <vector>
 
 #include "render/draw_state.h"
 #include "render/private/bezier.h"
@@ -32,20 +30,16 @@ bool whole_screen(const RipCommandInfo& info)
            rip_arg_at(info, 3) >= 349;
 }
 
-// Whether the curve's points depend on the way its steps are taken (added up, or counted as the
-// extended profile does): for some step counts the added-up steps come out one short.
+// Whether the curve has other points when its steps are added up than when they are counted,
+// as the extended profile does: for some step counts the added-up steps come out one short, or
+// one long with the last point just short of P4. (The points they share may still differ by the
+// rounding of t, by less than a pixel's worth; that is not counted.)
 bool curve_steps_differ(const RipCommandInfo& info)
 {
-    int x[4], y[4];
-    for (size_t k = 0; k < 4; ++k) {
-        x[k] = rip_arg_at(info, 2 * k);
-        y[k] = rip_arg_at(info, 2 * k + 1);
-    }
     const int count = rip_arg_at(info, 8);
-    const std::vector<CurvePoint> added = bezier_points(x, y, count, CurveSteps::Accumulated);
-    const std::vector<CurvePoint> counted = bezier_points(x, y, count, CurveSteps::Counted);
-    return !std::equal(added.begin(), added.end(), counted.begin(), counted.end(),
-                       [](CurvePoint a, CurvePoint b) { return a.x == b.x && a.y == b.y; });
+    bool on_one = false;
+    const int points = accumulated_points(count, &on_one);
+    return count > 0 && points != count && !(points == count + 1 && on_one);
 }
 
 void note_icon(const std::string& given)

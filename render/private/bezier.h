@@ -20,4 +20,10 @@ enum class CurveSteps : uint8_t { Accumulated, Counted };
 std::vector<CurvePoint> bezier_points(const int x[4], const int y[4], int count,
                                       CurveSteps steps = CurveSteps::Accumulated);
 
+// The points before the line to P4 that a curve of `count` steps has when its steps are added
+// up: `count` for some counts, one more for others (the last at t = 1.0 exactly, which is P4
+// itself, when `on_one` is set), one fewer when t passes 1.0 a step early. Counted steps give
+// `count` always.
+int accumulated_points(int count, bool* on_one = nullptr);
+
 }   // namespace klarven

@@ -79,6 +79,9 @@ TEST(FileUsage, MissingIconsAreNamedOnce)
     write_file(dir / "secret/HOME.ICN", icon);
     write_file(dir / "linked/STAR.ICN", icon);
     fs::create_symlink("../secret/HOME.ICN", dir / "linked/HOME.ICN");
+    // An icon button (style flag 128) asks for the icon its text names, in either profile.
+    write_file(dir / "b.rip",
+               "|1B000002003K" + std::string(28, '0') + "|1U0A0A20200000DOOR<>Hi<>\r\n");
     const std::string missing = "klarven: icon 'HOME.icn' not found beside m.rip\n";
     run_cases(
         dir,
@@ -96,6 +99,9 @@ TEST(FileUsage, MissingIconsAreNamedOnce)
             {"a link out of an icon folder is not followed",
              {"m.rip", "/png", "/icons", "linked"},
              "klarven: icon 'HOME.icn' not found beside m.rip or in the icon folders\n"},
+            {"an icon button's icon",
+             {"b.rip", "/png", "/x"},
+             "klarven: icon 'DOOR.icn' not found beside b.rip\n"},
             {"nothing in a listing", {"m.rip", "/o"}, ""},
         });
 }

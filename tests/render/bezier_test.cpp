@@ -62,6 +62,7 @@ TEST(BezierPoints, PointCountFollowsSinglePrecisionStepping)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.count);
         EXPECT_EQ(bezier_points(x, y, c.count).size() - 1, c.points);
+        EXPECT_EQ(size_t(accumulated_points(c.count)), c.points);   // the count alone
     }
     // The largest count stays bounded by it.
     EXPECT_LE(bezier_points(x, y, 1295).size(), 1297u);
