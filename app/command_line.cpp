@@ -87,6 +87,7 @@ const OptionSpec kOptions[] = {
      }},
     {"/png", OptionSpec::Value::None, [](const char*) { opt.PNG_EXPORT = ON; }},
     {"/gif", OptionSpec::Value::None, [](const char*) { opt.GIF_EXPORT = ON; }},
+    {"/json", OptionSpec::Value::None, [](const char*) { opt.JSON_OUTPUT = ON; }},
     {"/loop", OptionSpec::Value::None, [](const char*) { opt.GIF_LOOP = ON; }},
     {"/aspect", OptionSpec::Value::None, [](const char*) { opt.ASPECT = ON; }},
     {"/scale", OptionSpec::Value::Takes,

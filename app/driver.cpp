@@ -120,6 +120,7 @@ int show_match(const RunMode& mode, const Match& match, BatchReport& report, boo
     // reported in its turn, and every mode goes on with the next match.
     if (!match.problem.empty()) {
         message("cannot read " + quote_name(match.path()) + ": " + match.problem);
+        mode.unreadable(match, match.problem);
         outputs.failed = true;
         return 0;
     }
@@ -132,6 +133,7 @@ int show_match(const RunMode& mode, const Match& match, BatchReport& report, boo
             ERROR_MESSAGE();
         }
         message("cannot read " + quote_name(match.path()) + ": " + why);
+        mode.unreadable(match, why);
         if (go_on) {
             outputs.failed = true;
             return 0;
@@ -155,11 +157,12 @@ int show_match(const RunMode& mode, const Match& match, BatchReport& report, boo
     mode.open(has_sauce ? &sauce : nullptr);
     const FileLimit limit;
     uint64_t commands = 0;
+    bool limited = false;
     while (!ripfile.at_end()) {
         if (limit.reached(commands)) {
             // The file ends here: what was drawn or listed so far is its picture or listing.
             message(quote_name(match.path()) + " stopped at the limit of " + FileLimit::text());
-            outputs.limited = true;
+            limited = outputs.limited = true;
             break;
         }
         commands += command_pass(mode) ? 1 : 0;
@@ -177,7 +180,7 @@ int show_match(const RunMode& mode, const Match& match, BatchReport& report, boo
         message("cannot read " + quote_name(match.path()) + ": " + read_error);
         outputs.failed = true;
     }
-    FileEnd end{match, read_error.empty(), in_batch, report};
+    FileEnd end{match, read_error.empty(), limited, in_batch, report};
     if (!mode.end(end)) {
         outputs.failed = true;
     }
@@ -196,6 +199,7 @@ int show_match(const RunMode& mode, const Match& match, BatchReport& report, boo
 Match stdin_match()
 {
     Match m;
+    m.given = "-";
     m.name = "stdin";
     m.standard_input = true;
     return m;
@@ -225,11 +229,14 @@ std::vector<Match> run_matches(std::vector<std::string>& unmatched)
     std::vector<std::string> names{run_args.name};
     names.insert(names.end(), run_args.files.begin(), run_args.files.end());
     for (const std::string& name : names) {
-        const std::vector<Match> found = name_matches(name);
+        std::vector<Match> found = name_matches(name);
         if (found.empty()) {
             unmatched.push_back(name);
         }
-        matches.insert(matches.end(), found.begin(), found.end());
+        for (Match& m : found) {
+            m.given = name;
+            matches.push_back(std::move(m));
+        }
     }
     return matches;
 }
@@ -268,7 +275,8 @@ int convert_batch(const RunMode& mode, const std::vector<Match>& matches)
     };
     steps.progress = !run_args.quiet;
     const BatchResult batch = run_batch(files, workers, steps);
-    if (!run_args.quiet) {
+    // Descriptions alone (/json) write no pictures to sum up.
+    if (!run_args.quiet && (opt.PNG_EXPORT != OFF || opt.GIF_EXPORT != OFF)) {
         message(std::to_string(batch.written) + (batch.written == 1 ? " picture" : " pictures") +
                 " written, " + std::to_string(batch.skipped) + " skipped");
     }
@@ -314,6 +322,10 @@ int klarven_main(int argc, char** argv)
     outputs = RunOutputs{};
     forget_pictures_written();
     read_options(argc, argv);
+    if (opt.JSON_OUTPUT) {
+        // The descriptions take standard output: no listing there, nor into an echo file.
+        opt.COMMAND_ONLY = opt.OUT_TO_FILE = opt.EGAVGA_MODE = OFF;
+    }
     outputs.echo_name = echo_name(run_args.name);
     set_listing_teardown(BAIL_OUT);
     drv.file = cut_name(run_args.name, ".rip");

@@ -191,9 +191,15 @@ const OutputKind& export_kind(const std::string& name)
 
 std::string stdout_picture_refusal(const std::vector<Match>& matches)
 {
+    if (opt.JSON_OUTPUT) {
+        return "/json and /out - would both write to standard output; with /json, /out DIR "
+               "writes the pictures into a folder";
+    }
     if (matches.size() > 1) {
         return "/out - writes the picture of one file to standard output, and " +
-               quote_name(run_args.name) + " gives " + std::to_string(matches.size()) + " files";
+               (run_args.files.empty() ? quote_name(run_args.name) : std::string("the names")) +
+               " give" + (run_args.files.empty() ? "s " : " ") + std::to_string(matches.size()) +
+               " files";
     }
     if (opt.PNG_EXPORT != OFF && opt.GIF_EXPORT != OFF) {
         return "/out - writes one picture to standard output: /png or /gif, not both";

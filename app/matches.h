@@ -10,6 +10,7 @@
 namespace klarven {
 
 struct Match {
+    std::string given;             // the argument it was found by, as given
     std::string dir;               // the folder it was found in ("" for the current one); for a
                                    // member of an archive, the archive's folder
     std::string name;              // bare name, no folder part

@@ -1,4 +1,4 @@
-// The three run modes: the window, the listing and pictures written.
+// The four run modes: the window, the listing, pictures written and JSON descriptions.
 //
 // Keys are read in two ways on purpose. The poll before each command takes the waiting key
 // through the keyboard service and acts on its scan code, so a letter works with or without
@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "app/command_line.h"
+#include "app/describe.h"
 #include "app/export.h"
 #include "app/run.h"
 #include "app/screens.h"
@@ -244,6 +245,73 @@ void export_after()
     }
 }
 
+void not_described(const Match&, const std::string&) {}
+
+// ---- JSON descriptions: the files drawn as for pictures, and a line of JSON about each ----
+
+// The record of the file being described, when one was seen as it was opened.
+SauceRecord opened_sauce;
+bool opened_with_sauce = false;
+
+DescribedFile described(const Match& match)
+{
+    DescribedFile file;
+    file.name = match.given;
+    file.path = match.standard_input ? "-" : match.path();
+    return file;
+}
+
+// The pictures' folder as for pictures written. Standard output carries the descriptions
+// alone: the "wrote" lines of the file loop are dropped there, the descriptions name the
+// pictures.
+int json_start(const std::vector<Match>& matches)
+{
+    const int code = export_start(matches);
+    if (code == 0) {
+        console_data_only();
+    }
+    return code;
+}
+
+void json_open(const SauceRecord* sauce)
+{
+    export_open(sauce);
+    opened_with_sauce = sauce != nullptr;
+    if (opened_with_sauce) {
+        opened_sauce = *sauce;
+    }
+    describe_begin();
+}
+
+void json_command()
+{
+    describe_command();
+    draw_command();
+}
+
+// The pictures, then the description, while the device still holds the file's palette.
+bool json_end(FileEnd& end)
+{
+    const bool wrote = export_end(end);
+    DescribedFile file = described(end.match);
+    file.opened = true;
+    file.error = ripfile.read_error();
+    // Of what came through a pipe or out of an archive that does not say, the bytes read.
+    file.size = end.match.standard_input || !end.match.declared ? ripfile.size() : end.match.size;
+    file.sauce = opened_with_sauce ? &opened_sauce : ripfile.sauce_at_end();
+    file.written = end.report.written;
+    file.limited = end.limited;
+    console_pass_on(describe_json(file));
+    return wrote;
+}
+
+void json_unreadable(const Match& match, const std::string& why)
+{
+    DescribedFile file = described(match);
+    file.error = why;
+    console_pass_on(describe_json(file));
+}
+
 constexpr RunMode kWindowMode{
     .interactive = true,
     .start = window_start,
@@ -252,6 +320,7 @@ constexpr RunMode kWindowMode{
     .command = window_command,
     .after = wait_after_command,
     .end = window_end,
+    .unreadable = not_described,
 };
 
 constexpr RunMode kListingMode{
@@ -262,6 +331,7 @@ constexpr RunMode kListingMode{
     .command = listing_command,
     .after = wait_after_command,
     .end = listing_end,
+    .unreadable = not_described,
 };
 
 constexpr RunMode kExportMode{
@@ -272,12 +342,27 @@ constexpr RunMode kExportMode{
     .command = draw_command,
     .after = export_after,
     .end = export_end,
+    .unreadable = not_described,
+};
+
+constexpr RunMode kJsonMode{
+    .interactive = false,
+    .start = json_start,
+    .open = json_open,
+    .before = describe_before,
+    .command = json_command,
+    .after = export_after,
+    .end = json_end,
+    .unreadable = json_unreadable,
 };
 
 }   // namespace
 
 const RunMode& choose_run_mode()
 {
+    if (opt.JSON_OUTPUT) {
+        return kJsonMode;
+    }
     if (opt.COMMAND_ONLY) {
         return kListingMode;
     }

@@ -1,6 +1,6 @@
-// How a run shows its files: in the window, as the listing, or as pictures written. One mode is
-// chosen when the options have been read (choose_run_mode) and holds for the whole run; the
-// file loop (app/driver.cpp) calls its steps:
+// How a run shows its files: in the window, as the listing, as pictures written, or described
+// as JSON. One mode is chosen when the options have been read (choose_run_mode) and holds for
+// the whole run; the file loop (app/driver.cpp) calls its steps:
 //
 //   start     once, before the first file: what the mode needs of the run (the window, the
 //             keys' terminal, the folder the pictures go into); an exit code other than 0 ends
@@ -11,7 +11,10 @@
 //   after     after it (the delay and step waits, the pause of the line);
 //   end       the input has ended (FileEnd below): the wait at the end of the file, or its
 //             pictures written, with what the file's usage tells the user; false when an output
-//             of the file failed.
+//             of the file failed;
+//   unreadable
+//             a file could not be opened or read at all (said on standard error already):
+//             what the mode makes of it besides.
 //
 // The file loop reads each command and tells the serial line how far the file has come
 // whatever the mode, so that a check for every command (a limit, a count) goes into the loop's
@@ -33,6 +36,7 @@ class Presenter;
 struct FileEnd {
     const Match& match;
     bool whole;            // the input was read to its end (nothing is made of one that was not)
+    bool limited;          // it stopped at /limit
     bool in_batch;         // a worker of a batch: the notes go into the report, not to stderr
     BatchReport& report;   // the names of the pictures written, and a batch's notes
 };
@@ -48,10 +52,11 @@ struct RunMode {
     void (*command)();
     void (*after)();
     bool (*end)(FileEnd& file);
+    void (*unreadable)(const Match& match, const std::string& why);
 };
 
-// The mode the options ask for: the listing with /o, pictures with /png or /gif, the window
-// otherwise.
+// The mode the options ask for: descriptions with /json, the listing with /o, pictures with
+// /png or /gif, the window otherwise.
 const RunMode& choose_run_mode();
 
 // The window the window mode shows pictures in: the SDL window, or with `window` a stand-in of

@@ -97,6 +97,7 @@ void extended_help()
         {3, "       /out -     Write the picture of the one file to standard output\n\r"},
         {3, "       /force     Write over pictures KLARVEN did not write\n\r"},
         {3, "       /j n       Convert n files at once (default: one per processor)\n\r"},
+        {3, "       /json      Describe each file as a line of JSON, no window\n\r"},
         {3, "       /limit n   Stop each file after n seconds (n commands: /limit nc)\n\r"},
         {3, "       /q         No wrote lines, summary or progress line\n\r"},
         {3, "       /icons DIR Look for icon files in DIR too\n\r"},

@@ -25,18 +25,21 @@ struct Options {
     int16_t OUT_TO_FILE = OFF;
     int16_t EGAVGA_MODE = OFF;
     int16_t SKIP = NO;
-    int16_t PNG_EXPORT = OFF;   // "/png": draw on the framebuffer alone and write a PNG
-    int16_t GIF_EXPORT = OFF;   // "/gif": the same, and write the drawing as an animated GIF
-    int16_t GIF_LOOP = OFF;     // "/loop": the GIF plays again and again
-    int16_t SCALE = 1;          // "/scale n": exported pictures n times as large (1 to 8)
-    int16_t ASPECT = OFF;       // "/aspect": exported pictures at 4:3
-    uint32_t LINE_SPEED = 0;    // "/b n": bits per second the drawing is paced at; 0 none
+    int16_t PNG_EXPORT = OFF;    // "/png": draw on the framebuffer alone and write a PNG
+    int16_t GIF_EXPORT = OFF;    // "/gif": the same, and write the drawing as an animated GIF
+    int16_t JSON_OUTPUT = OFF;   // "/json": the same, and describe every file as JSON
+    int16_t GIF_LOOP = OFF;      // "/loop": the GIF plays again and again
+    int16_t SCALE = 1;           // "/scale n": exported pictures n times as large (1 to 8)
+    int16_t ASPECT = OFF;        // "/aspect": exported pictures at 4:3
+    uint32_t LINE_SPEED = 0;     // "/b n": bits per second the drawing is paced at; 0 none
     Profile profile = Profile::Default;   // "/x": Extended
-    // PNG or GIF export: files drawn on the framebuffer alone, with no window, key, wait or
-    // status box, and a line per picture written instead of a banner per file.
+    // PNG or GIF export, or JSON descriptions: files drawn on the framebuffer alone, with no
+    // window, key, wait or status box, and a line per picture written (or a JSON line per
+    // file) instead of a banner per file.
     bool exporting() const
     {
-        return (PNG_EXPORT != OFF || GIF_EXPORT != OFF) && COMMAND_ONLY == OFF;
+        return (PNG_EXPORT != OFF || GIF_EXPORT != OFF || JSON_OUTPUT != OFF) &&
+               COMMAND_ONLY == OFF;
     }
     void reset() { *this = Options{}; }
 };

@@ -78,7 +78,7 @@ TEST(StdoutPicture, RefusedUnlessOnePictureGoesToAPipeOrAFile)
          "/out - writes the picture of one file to standard output, and '*.rip' gives 2 files"},
         {{"A.rip", "B.rip", "/gif", "/out", "-"},
          "",
-         "/out - writes the picture of one file to standard output, and 'A.rip' gives 2 files"},
+         "/out - writes the picture of one file to standard output, and the names give 2 files"},
         {{"A.rip", "/png", "/gif", "/out", "-"},
          "",
          "/out - writes one picture to standard output: /png or /gif, not both"},
