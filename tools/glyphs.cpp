@@ -5,7 +5,7 @@
 // text's letters, whether it stayed inside them.
 //
 //   klarven_glyphs CORPUS_DIR [--plain] [--font N] [--chars] [--file NAME] [--texts]
-//                  [--fills] [--dump DIR]
+//                  [--fills] [--dump DIR] [--cells]
 //
 //   --plain     the default profile (without it, the extended profile /x)
 //   --font N    only font N, with a line per size and per character
@@ -15,6 +15,9 @@
 //   --fills     a line for every fill seeded inside a text
 //   --dump DIR  for every text measured, DIR/FILE-NNN-fF.png: the screenshot's box, ours, and
 //               their difference (red: ours only, blue: the screenshot's only), 4 times as large
+//   --cells     the 8 x 8 cells of the bitmap font as the screenshots show them: per character,
+//               what every pixel of its cell shows wherever it is drawn at 8 x 8, next to ours,
+//               and the places where the whole cell can be seen
 //
 // A pixel of the box is left out when a later command or text changed it, or when it had the
 // text's colour already before the text was drawn (the ink could not show there). Colours are
@@ -71,7 +74,9 @@ struct Box {
 struct TextDraw {
     int command;   // index of the command that drew it
     int font, size, direction, color;
-    int x, y;   // the reference point on the screen
+    int x, y;                     // the reference point on the screen
+    int cell_x = 0, cell_y = 0;   // the bitmap font's first cell on the screen
+    int cell_w = 0, cell_h = 0;   // and its size
     std::string text;
     std::map<int, int> ink;        // pixel index -> character index
     std::vector<Box> char_boxes;   // each character's ink
@@ -151,6 +156,13 @@ void observe_text(int x, int y, const char* text)
     getviewsettings(&view);
     t.x = view.left + x;
     t.y = view.top + y;
+    if (t.font == 0 && t.direction == 0) {
+        t.cell_w = textwidth("M");
+        t.cell_h = textheight("M");
+        const int len = int(std::strlen(text)) * t.cell_w;
+        t.cell_x = t.x - (ts.horiz == 1 ? len / 2 : (ts.horiz == 2 ? len : 0));
+        t.cell_y = t.y - (ts.vert == 1 ? t.cell_h / 2 : (ts.vert == 0 ? t.cell_h : 0));
+    }
 
     // Every prefix drawn left-justified where the whole text starts, so that character k's ink
     // is what prefix k adds to prefix k - 1.
@@ -273,11 +285,24 @@ struct Settings {
     bool chars = false;
     bool fills = false;
     bool texts = false;
+    bool cells = false;
     std::string file;
     fs::path dump;
 };
 
+// What the screenshots show in one character's 8 x 8 cell of the bitmap font: per pixel, how
+// many occurrences show ink and how many show none; and the occurrences whose whole cell
+// shows, by what they show (rows of '#' and '.').
+struct CellVotes {
+    int ink[64] = {};
+    int none[64] = {};
+    long seen = 0;
+    std::map<std::string, std::vector<std::string>> whole;
+    std::string ours;
+};
+
 struct Results {
+    std::map<unsigned char, CellVotes> cells;
     std::map<int, Tally> by_font;
     std::map<std::pair<int, int>, Tally> by_font_size;
     std::map<std::pair<int, unsigned char>, Tally> by_char;
@@ -340,6 +365,134 @@ void dump_text(const Settings& o, const std::string& name, size_t index, const T
     char file[64];
     std::snprintf(file, sizeof file, "%s-%03zu-f%d.png", name.c_str(), index, t.font);
     write_png(o.dump / file, w, h, img);
+}
+
+// The bitmap font's cells as the screenshot shows them, for every text drawn in 8 x 8 cells:
+// a pixel counts where the text's own colour can show (it had another colour before, and no
+// later command or text changed it): ink where the screenshot shows the text's colour there.
+void measure_cells(const std::string& name, const Picture& ref, const Rgb* pal,
+                   const std::vector<int>& changed_by, const std::vector<int>& inked_by,
+                   Results& res)
+{
+    for (size_t e = 0; e < run.texts.size(); ++e) {
+        const TextDraw& t = run.texts[e];
+        if (t.font != 0 || t.direction != 0 || t.cell_w != 8 || t.cell_h != 8) {
+            continue;
+        }
+        const Rgb ink = pal[t.color & 15];
+        for (size_t k = 0; k < t.text.size(); ++k) {
+            const unsigned char ch = static_cast<unsigned char>(t.text[k]);
+            CellVotes& v = res.cells[ch];
+            if (v.ours.empty()) {
+                // Our glyph: the character drawn alone at the top-left corner.
+                textsettingstype ts;
+                gettextsettings(&ts);
+                settextstyle(0, 0, 1);
+                settextjustify(0, 2);
+                setviewport(0, 0, kW - 1, kH - 1, 1);
+                const char one[2] = {char(ch), '\0'};
+                std::vector<bool> on(64, false);
+                for (int p : ink_of(0, 0, one, 0)) {
+                    if (p % kW < 8 && p / kW < 8) {
+                        on[size_t(p / kW * 8 + p % kW)] = true;
+                    }
+                }
+                for (bool b : on) {
+                    v.ours += b ? '#' : '.';
+                }
+                settextstyle(ts.font, ts.direction, ts.charsize);
+                settextjustify(ts.horiz, ts.vert);
+            }
+            const int x0 = t.cell_x + int(k) * 8, y0 = t.cell_y;
+            int counted = 0;
+            std::string shows(64, '?');
+            for (int r = 0; r < 8; ++r) {
+                for (int c = 0; c < 8; ++c) {
+                    const int x = x0 + c, y = y0 + r;
+                    if (x < 0 || y < 0 || x >= kW || y >= kH || !t.box.contains(x, y)) {
+                        continue;
+                    }
+                    const int p = y * kW + x;
+                    if (changed_by[size_t(p)] > t.command || inked_by[size_t(p)] > int(e)) {
+                        continue;
+                    }
+                    const size_t at =
+                        size_t((y - t.box.y0) * (t.box.x1 - t.box.x0 + 1) + (x - t.box.x0));
+                    const Rgb b = pal[t.before[at] & 15];
+                    if (b.r == ink.r && b.g == ink.g && b.b == ink.b) {
+                        continue;
+                    }
+                    const uint8_t* s = &ref.rgb[size_t(p) * 3];
+                    const bool theirs = s[0] == ink.r && s[1] == ink.g && s[2] == ink.b;
+                    ++(theirs ? v.ink : v.none)[r * 8 + c];
+                    shows[size_t(r * 8 + c)] = theirs ? '#' : '.';
+                    ++counted;
+                }
+            }
+            if (counted > 0) {
+                ++v.seen;
+            }
+            if (counted == 64) {
+                v.whole[shows].push_back(name + " " + std::to_string(x0) + "," +
+                                         std::to_string(y0));
+            }
+        }
+    }
+}
+
+// Per character seen: the screenshots' cell beside ours, '#' and '.' where every occurrence
+// agrees, 'X' and 'o' ink and none by a majority, '?' never seen; then each way a whole cell
+// was seen, with how often and where.
+void print_cells(const Results& res)
+{
+    auto rows_of = [](const std::string& cells, int r) { return cells.substr(size_t(r) * 8, 8); };
+    for (const auto& [ch, v] : res.cells) {
+        if (v.seen == 0) {
+            continue;
+        }
+        std::string theirs;
+        int differ = 0, unseen = 0, split = 0;
+        for (int i = 0; i < 64; ++i) {
+            const int a = v.ink[i], n = v.none[i];
+            const char m = a + n == 0 ? '?' : n == 0 ? '#' : a == 0 ? '.' : a > n ? 'X' : 'o';
+            theirs += m;
+            unseen += m == '?';
+            split += m == 'X' || m == 'o';
+            differ += m != '?' && (m == '#' || m == 'X') != (v.ours[size_t(i)] == '#');
+        }
+        size_t whole = 0;
+        for (const auto& [shows, places] : v.whole) {
+            whole += places.size();
+        }
+        std::printf("char %d %s: seen %ld times, %zu whole; %d px unseen, %d split, %d differ "
+                    "from ours\n",
+                    int(ch), printable_text(std::string(1, char(ch))).c_str(), v.seen, whole,
+                    unseen, split, differ);
+        std::printf("    %-8s   %-8s", "shown", "ours");
+        std::vector<std::pair<std::string, std::vector<std::string>>> ways(v.whole.begin(),
+                                                                           v.whole.end());
+        std::stable_sort(ways.begin(), ways.end(), [](const auto& a, const auto& b) {
+            return a.second.size() > b.second.size();
+        });
+        for (const auto& way : ways) {
+            std::printf("   %-8s", ("x " + std::to_string(way.second.size())).c_str());
+        }
+        std::printf("\n");
+        for (int r = 0; r < 8; ++r) {
+            std::printf("    %s   %s", rows_of(theirs, r).c_str(), rows_of(v.ours, r).c_str());
+            for (const auto& way : ways) {
+                std::printf("   %s", rows_of(way.first, r).c_str());
+            }
+            std::printf("\n");
+        }
+        for (size_t w = 0; w < ways.size(); ++w) {
+            std::printf("    whole %zu:", w + 1);
+            for (size_t i = 0; i < ways[w].second.size() && i < 8; ++i) {
+                std::printf("%s %s", i == 0 ? "" : ",", ways[w].second[i].c_str());
+            }
+            std::printf("%s\n", ways[w].second.size() > 8 ? ", ..." : "");
+        }
+    }
 }
 
 void measure_file(const Settings& o, const fs::path& path, const Picture& ref, Results& res)
@@ -505,6 +658,10 @@ void measure_file(const Settings& o, const fs::path& path, const Picture& ref, R
         }
     }
 
+    if (o.cells) {
+        measure_cells(name, ref, pal, changed_by, inked_by, res);
+    }
+
     // Fills seeded inside a text's letters: inside a character's ink box, on a pixel that the
     // text did not ink, with nothing but that text drawn there in between.
     for (const FillDraw& f : run.fills) {
@@ -556,7 +713,7 @@ void print_tally(const std::string& label, const Tally& t)
 int usage()
 {
     std::fprintf(stderr, "usage: klarven_glyphs CORPUS_DIR [--plain] [--font N] [--chars] "
-                         "[--file NAME] [--texts] [--fills] [--dump DIR]\n");
+                         "[--file NAME] [--texts] [--fills] [--dump DIR] [--cells]\n");
     return 2;
 }
 
@@ -577,6 +734,8 @@ int main(int argc, char** argv)
             o.font = std::atoi(argv[++i]);
         } else if (a == "--chars") {
             o.chars = true;
+        } else if (a == "--cells") {
+            o.cells = true;
         } else if (a == "--texts") {
             o.texts = true;
         } else if (a == "--fills") {
@@ -664,6 +823,10 @@ int main(int argc, char** argv)
                           printable_text(std::string(1, char(key.second))).c_str());
             print_tally(label, t);
         }
+    }
+    if (o.cells) {
+        std::printf("\n");
+        print_cells(res);
     }
     return 0;
 }

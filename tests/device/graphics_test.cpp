@@ -751,6 +751,51 @@ TEST_F(DeviceTest, BitmapTextVertical)
     EXPECT_EQ(lit(), expected);
 }
 
+// A few bitmap glyphs as the classic screens show them: stems at the cell's left edge, most
+// glyphs seven columns wide, the lowercase descenders in the eighth row.
+TEST_F(DeviceTest, BitmapGlyphRows)
+{
+    const struct {
+        char ch;
+        const char* rows[8];
+    } cases[] = {
+        {'a',
+         {"........", "........", ".#####..", ".....##.", ".######.", "##...##.", ".######.",
+          "........"}},
+        {'f',
+         {"...####.", "..##....", ".#####..", "..##....", "..##....", "..##....", "..##....",
+          "........"}},
+        {'S',
+         {".####...", "##..##..", ".##.....", "..##....", "...##...", "##..##..", ".####...",
+          "........"}},
+        {'K',
+         {"##...##.", "##..##..", "##.##...", "####....", "##.##...", "##..##..", "##...##.",
+          "........"}},
+        {'4',
+         {"...###..", "..####..", ".##.##..", "##..##..", "#######.", "....##..", "...####.",
+          "........"}},
+        {'j',
+         {"...##...", "........", "..###...", "...##...", "...##...", "...##...", "...##...",
+          "####...."}},
+    };
+    settextstyle(0, 0, 1);
+    for (const auto& c : cases) {
+        cleardevice();
+        const char text[2] = {c.ch, '\0'};
+        outtextxy(8, 16, text);
+        size_t ink = 0;
+        for (int y = 0; y < 8; ++y) {
+            std::string row;
+            for (int x = 0; x < 8; ++x) {
+                row += pixel(8 + x, 16 + y) != 0 ? '#' : '.';
+            }
+            EXPECT_EQ(row, c.rows[y]) << c.ch << " row " << y;
+            ink += size_t(std::count(row.begin(), row.end(), '#'));
+        }
+        EXPECT_EQ(lit().size(), ink) << c.ch << ": ink outside its cell";
+    }
+}
+
 // Each justification draws the same picture as left/top at the offset it stands for.
 TEST_F(DeviceTest, JustificationOffsets)
 {
