@@ -230,6 +230,13 @@ BENCHMARK_CAPTURE(BM_ProgramExportCorpus, png_aspect_j1,
                   std::vector<std::string>{"/png", "/aspect", "/j", "1"})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+// The corpus described as JSON lines (into /dev/null), a worker per core and one worker.
+BENCHMARK_CAPTURE(BM_ProgramExportCorpus, json, std::vector<std::string>{"/json"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ProgramExportCorpus, json_j1, std::vector<std::string>{"/json", "/j", "1"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // One process per file, as `find -exec` calls a converter: a small file.
 void BM_ProgramPngOneSmallFile(benchmark::State& state)
@@ -247,6 +254,25 @@ void BM_ProgramPngOneSmallFile(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ProgramPngOneSmallFile)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The same file's picture to standard output, as a web server asks for it (`/out -`).
+void BM_ProgramPngToStdout(benchmark::State& state)
+{
+    if (!ready(state)) {
+        return;
+    }
+    const std::string out = (scratch().dir / "picture.out").string();
+    for (auto _ : state) {
+        const double seconds = run({"CITY.RIP", "/png", "/out", "-"}, out);
+        if (seconds < 0) {
+            state.SkipWithError("klarven failed");
+            return;
+        }
+        state.SetIterationTime(seconds);
+    }
+    fs::remove(out);
+}
+BENCHMARK(BM_ProgramPngToStdout)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // `klarven '*.RIP' /o > file` and `/of`: the listing through the real console into a file.
 void BM_ProgramListingToFile(benchmark::State& state)
