@@ -23,8 +23,8 @@ void RIP_LOAD_ICON();
 void RIP_BEZIER_CURVE();
 
 // Notes in the file's usage record (state/file_usage.h) what the RIP command in cmd.command
-// uses that only the extended profile draws, and the icon files it asks for. The driver calls
-// it for every RIP command of the file, drawn or listed, before the command is carried out.
+// uses that only the extended profile draws, and the icon files it asks for. play/ calls it
+// for every RIP command of the file, drawn or listed, before the command is carried out.
 void note_rip_usage();
 
 // The directory in which icon files are looked up (the directory of the screen file being

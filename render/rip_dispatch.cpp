@@ -239,6 +239,12 @@ const HandlerTable& handlers()
 
 }   // namespace
 
+bool drawn_by_extended_set_only(RipId id)
+{
+    const auto k = static_cast<size_t>(id);
+    return k < kRipIdCount && kDefaultHandlers[k] == nullptr && kExtendedHandlers[k] != nullptr;
+}
+
 const RipCommandInfo& rip_info(RipId id)
 {
     // Looked up once: the table is constant for the whole run.

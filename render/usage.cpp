@@ -9,6 +9,7 @@
 
 #include "render/draw_state.h"
 #include "render/private/bezier.h"
+#include "render/private/extended.h"
 #include "render/private/icons.h"
 #include "render/private/rip_args.h"
 #include "render/render.h"
@@ -71,20 +72,13 @@ void note_rip_usage()
         usage.note_extended("long commands");
     }
     const RipCommandInfo& info = *found;
-    switch (info.id) {
-    case RipId::RIP_POLYLINE:
-    case RipId::RIP_OVAL_ARC:
-    case RipId::RIP_ERASE_VIEW:
-    case RipId::RIP_ERASE_WINDOW:
-    case RipId::RIP_BEGIN_TEXT:
-    case RipId::RIP_REGION_TEXT:
-    case RipId::RIP_END_TEXT:
-    case RipId::RIP_COPY_REGION: {
+    if (drawn_by_extended_set_only(info.id)) {
         const char letters[3] = {info.level == 1 ? '1' : info.letter,
                                  info.level == 1 ? info.letter : '\0', '\0'};
         usage.note_extended(letters);
-        break;
+        return;
     }
+    switch (info.id) {
     case RipId::RIP_FONT_STYLE: {
         const int font = rip_arg_at(info, 0);
         if (font >= kFirstLaterFont && font <= kLastLaterFont) {

@@ -10,8 +10,8 @@
 //   - `icons`: every icon file the file asks for (RIP_LOAD_ICON, and icon buttons), once each,
 //     by the name it is looked up under, and whether it was found in the icon folders.
 //
-// Written by render/ (render/usage.cpp, which the driver calls for every RIP command before it
-// is drawn or listed), by the reader (stream/: a '!' that only the extended set takes as a
+// Written by render/ (render/usage.cpp, which play/ calls for every RIP command before it is
+// drawn or listed), by the reader (stream/: a '!' that only the extended set takes as a
 // command letter) and by text runs (bbs/: the graphics position they move); reset by app/.
 #pragma once
 

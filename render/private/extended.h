@@ -3,6 +3,8 @@
 // beside the default ones in buttons.cpp and clipboard.cpp.
 #pragma once
 
+#include "stream/command_table.h"
+
 namespace klarven {
 
 void erase_view();           // RIP_ERASE_VIEW
@@ -14,5 +16,9 @@ void copy_region();          // RIP_COPY_REGION
 void extended_button();      // RIP_BUTTON as the classic terminal drew it
 void extended_load_icon();   // RIP_LOAD_ICON, which puts the icon on the clipboard only when asked
 void extended_bezier();      // RIP_BEZIER, its steps counted
+
+// Whether the command `id` draws something in the extended profile and nothing in the default
+// one (a command only the extended set knows, with a handler of its own).
+bool drawn_by_extended_set_only(RipId id);
 
 }   // namespace klarven

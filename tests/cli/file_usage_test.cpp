@@ -66,6 +66,39 @@ TEST(FileUsage, TheHintNamesWhatOnlyTheExtendedProfileDrawsOnceInARun)
                    });
 }
 
+// One small screen for each rule of the 1.54 edition that the hint names, and one that uses the
+// same commands in the ways both profiles draw alike.
+TEST(FileUsage, EachRuleOnlyTheExtendedProfileDrawsIsNamed)
+{
+    TempFolder dir;
+    write_file(dir / "STAR.ICN", std::string{7, 0, 7, 0} + std::string(34, '\xff'));
+    std::string polygon = "|P5K";   // 200 points: more than a command of 799 characters holds
+    for (int i = 0; i < 200; ++i) {
+        polygon += "0A0A";
+    }
+    const std::pair<std::string, std::string> screens[] = {
+        {"|A101000000A", "empty arcs"},
+        {"|v00001010|L00002020", "clipping viewports"},
+        {polygon, "long commands"},
+        {"|m1010\r\n|Thi", "position kept across text"},
+        {"|Z00001010202030300C", "curves"},   // 12 steps added up come out one long
+        {"|Y01000100|@0101hi", "stroked text"},
+        {"|1I000000000STAR|1P1010000", "icons kept off the clipboard"},
+        // A whole arc, the whole screen, a position set after the text, 10 counted steps, the
+        // bitmap font: nothing to name.
+        {"|A1010005A0A|v0000HR9P|m1010\r\n|m1010|Thi|Z00001010202030300A|Y00000100|@0101hi", ""},
+    };
+    std::vector<MessageCase> cases;
+    for (size_t i = 0; i < std::size(screens); ++i) {
+        const std::string file = "r" + std::to_string(i) + ".rip";
+        write_file(dir / file, screens[i].first + "\r\n");
+        cases.push_back({screens[i].second.c_str(),
+                         {file, "/png"},
+                         screens[i].second.empty() ? "" : hint(file, screens[i].second)});
+    }
+    run_cases(dir, cases);
+}
+
 TEST(FileUsage, MissingIconsAreNamedOnce)
 {
     TempFolder dir;
