@@ -7,7 +7,6 @@
 // variables, scenes, file commands) are not entries.
 #include <string>
 
-#include "render/draw_state.h"
 #include "render/private/bezier.h"
 #include "render/private/extended.h"
 #include "render/private/icons.h"
@@ -16,7 +15,6 @@
 #include "state/file_usage.h"
 #include "stream/command_state.h"
 #include "stream/command_table.h"
-#include "stream/meganum.h"
 
 namespace klarven {
 
