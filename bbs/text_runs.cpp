@@ -61,7 +61,19 @@ void draw_cell(char c)
 
 }   // namespace
 
+int text_run_length()
+{
+    return cmd.index < 0 ? 0 : cmd.index > kCommandMax ? kCommandMax : cmd.index;
+}
+
 void process_txt_command()
+{
+    const int length = text_run_length();
+    cmd.command[length] = '\0';
+    process_txt_range(0, length);
+}
+
+void process_txt_range(int from, int to)
 {
     viewporttype view;
     getviewsettings(&view);
@@ -91,14 +103,7 @@ void process_txt_command()
         setusercharsize(s.multx, s.divx, s.multy, s.divy);
     }
 
-    int length = cmd.index;
-    if (length < 0) {
-        length = 0;
-    } else if (length > kCommandMax) {
-        length = kCommandMax;
-    }
-    cmd.command[length] = '\0';
-    for (int i = 0; i < length; ++i) {
+    for (int i = from; i < to; ++i) {
         const char c = cmd.command[i];
         serial_next_byte();   // each character is drawn as it comes in over the line
         switch (c) {

@@ -47,27 +47,17 @@ void wait_ms(uint64_t ms, bool stop_on_key)
     }
 }
 
-// Waits shorter than this are left to add up with the next ones: at high line speeds a wait
-// per command would cost more than the drawing.
-constexpr uint64_t kPaceStepUs = 10'000;
-// Further behind the line than this, the drawing does not try to catch up.
-constexpr uint64_t kPaceSlackUs = 250'000;
-
 class Pacer final : public SerialListener {
 public:
-    void start() { origin_ = wait_clock->now_us(); }
+    void start() { pacing_.start(wait_clock->now_us()); }
     void serial_time(uint64_t time_us) override
     {
         uint64_t now = wait_clock->now_us();
-        const uint64_t target = origin_ + time_us;
-        if (now > target + kPaceSlackUs) {
-            origin_ = now - time_us;
-            return;
-        }
-        if (target < now + kPaceStepUs) {
+        if (!pacing_.must_wait(time_us, now)) {
             return;
         }
         console_flush();
+        const uint64_t target = pacing_.due_us(time_us);
         while (now < target && kbhit() == 0) {
             wait_clock->sleep_us(target - now, true);
             now = wait_clock->now_us();
@@ -75,7 +65,7 @@ public:
     }
 
 private:
-    uint64_t origin_ = 0;
+    LinePacing pacing_;
 };
 
 Pacer pacer;

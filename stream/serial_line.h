@@ -26,10 +26,43 @@ struct SerialLine {
     uint64_t run_end = 0;     // where the text run coming in ends
     uint64_t paused_us = 0;   // time spent in pauses
     SerialListener* listener = nullptr;
-    uint64_t time_us() const { return bps == 0 ? 0 : received * 10'000'000 / bps + paused_us; }
+    // When the first `bytes` bytes of the file are in.
+    uint64_t arrival_us(uint64_t bytes) const
+    {
+        return bps == 0 ? 0 : bytes * 10'000'000 / bps + paused_us;
+    }
+    uint64_t time_us() const { return arrival_us(received); }
     void reset() { *this = SerialLine{}; }
 };
 extern SerialLine serial_line;
+
+// The line's time against the clock of whoever shows the drawing (the window waits for it,
+// the browser's frames are timed by it): when each time of the line is due on that clock.
+class LinePacing {
+public:
+    // Waits shorter than this are left to add up with the next ones: at high line speeds a
+    // wait per command would cost more than the drawing.
+    static constexpr uint64_t kStepUs = 10'000;
+    // Further behind the line than this, the drawing does not try to catch up.
+    static constexpr uint64_t kSlackUs = 250'000;
+    // The line starts at clock time `origin_us`.
+    void start(uint64_t origin_us) { origin_ = origin_us; }
+    // The clock time at which line time `time_us` is due.
+    uint64_t due_us(uint64_t time_us) const { return origin_ + time_us; }
+    // Whether the drawing must wait at clock time `now_us` before what comes in at line time
+    // `time_us` is drawn; far behind, the line is moved up to now instead.
+    bool must_wait(uint64_t time_us, uint64_t now_us)
+    {
+        if (now_us > due_us(time_us) + kSlackUs) {
+            origin_ = now_us - time_us;
+            return false;
+        }
+        return due_us(time_us) >= now_us + kStepUs;
+    }
+
+private:
+    uint64_t origin_ = 0;
+};
 
 // A new file starts arriving at `bps` (0: no line) and `listener` hears its time.
 void serial_begin(unsigned bps, SerialListener* listener);

@@ -1,4 +1,5 @@
 // Text runs in the text window: cells, cursor, clipping and the device state put back.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -174,6 +175,53 @@ TEST_F(TextRunTest, CellSizeCodesScaleTheGlyphAndUnknownCodesKeepTheLastScale)
     run(&kFullBlock, 1);
     EXPECT_EQ(glyph_pixels(1, 201, 7, 8, 0, 14), 7 * 8);
     EXPECT_EQ(pixel(8, 201), 0);
+}
+
+// The browser draws a run as its characters come in, a piece per frame: the pieces must leave
+// what the whole run leaves, picture, cursor and graphics position, in both profiles.
+TEST_F(TextRunTest, ARunDrawnInPiecesEqualsTheWholeRun)
+{
+    const std::string text =
+        "Line one\r\nA second, longer line past the window's edge\rX\n\x1a\x0c!";
+    for (const Profile profile : {Profile::Default, Profile::Extended}) {
+        Framebuffer whole{};
+        int16_t cursor[2] = {};
+        int position[2] = {};
+        for (const bool pieces : {false, true}) {
+            SCOPED_TRACE(pieces ? "in pieces" : "whole");
+            closegraph();
+            reset_all_state();
+            opt.profile = profile;
+            open_headless_graphics();
+            tw.TX1 = 40;
+            tw.TY1 = 30;
+            tw.TX2 = 200;
+            tw.TY2 = 90;
+            tw.bkcolor = 1;
+            setcolor(14);
+            moveto(300, 200);
+            cmd.reset();
+            std::memcpy(cmd.command, text.data(), text.size());
+            cmd.index = static_cast<int16_t>(text.size());
+            if (pieces) {
+                for (int from = 0, n = 1; from < text_run_length(); from += n, ++n) {
+                    process_txt_range(from, std::min(from + n, text_run_length()));
+                }
+                EXPECT_EQ(std::memcmp(whole.pixels, framebuffer().pixels, sizeof whole.pixels), 0);
+                EXPECT_EQ(tw.CPX, cursor[0]);
+                EXPECT_EQ(tw.CPY, cursor[1]);
+                EXPECT_EQ(getx(), position[0]);
+                EXPECT_EQ(gety(), position[1]);
+            } else {
+                process_txt_command();
+                whole = framebuffer();
+                cursor[0] = tw.CPX;
+                cursor[1] = tw.CPY;
+                position[0] = getx();
+                position[1] = gety();
+            }
+        }
+    }
 }
 
 }   // namespace
