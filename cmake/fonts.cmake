@@ -29,3 +29,5 @@ add_custom_command(
     VERBATIM)
 
 list(APPEND KLARVEN_GENERATED_SOURCES ${klarven_font_output})
+# The font tables alone, for a build that takes them from this one (the browser module's).
+add_custom_target(klarven_fonts DEPENDS ${klarven_font_output})
