@@ -261,9 +261,9 @@ bool descends(char c)
 }
 
 // Per font 0 to 10: rows below its capitals that a centred label of the font counts when it is
-// centred. Triplex labels stand a row higher than those of the other faces, at every size
-// measured.
-constexpr int kLabelRowsBelow[11] = {0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+// centred. Triplex and small-font labels stand a row higher than those of the other faces, at
+// every size measured (triplex 1 and 3, small 4 to 6).
+constexpr int kLabelRowsBelow[11] = {0, 2, 2, 0, 0, 0, 0, 0, 0, 0, 0};
 
 // Metrics of the label in the device's current text style.
 struct LabelMetrics {

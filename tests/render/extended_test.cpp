@@ -288,8 +288,8 @@ TEST_F(ExtendedTest, ButtonGeometry)
 // shadow one pixel right and below, the hot key underlined; the device is left at left/top
 // justification. The bitmap font's seven capital rows on a surface of 20 (10 to 29) start 6
 // rows down, 7 on one of 21. The stroked cases are labels of real screens where their
-// screenshots show them: centred by the width of the whole label, triplex a row higher than
-// the other faces.
+// screenshots show them: centred by the width of the whole label, triplex and the small font a
+// row higher than the other faces.
 TEST_F(ExtendedTest, ButtonLabels)
 {
     struct Case {
@@ -329,6 +329,8 @@ TEST_F(ExtendedTest, ButtonLabels)
          240, -1},
         {"triplex, size 3, right of the button", "01000300", style(256 | 512, 3, 3), 40, 88, 70,
          112, "C", 0, 80, 85, -1},
+        {"small font, size 4, left-justified: a row higher", "02000400",
+         style(256 | 512, 1, 2, 8), 571, 296, 630, 314, "Continue", 0, 578, 298, -1},
     };
     // clang-format on
     for (const Case& c : cases) {
