@@ -585,15 +585,17 @@ class Player {
 
 // Plays `bytes` into `canvas` (made 640 x 480: the picture at 4:3, as the window shows it),
 // a piece each animation frame so the page never stalls. Options: extended, bps (0: at once),
-// onFrame(view) after every frame that drew, onDone(view) when the whole file is drawn.
+// onFrame(view) after every frame that drew, onDone(view) when the whole file is drawn,
+// onError(view, error) when the module failed (it is then of no more use: load another).
 class ScreenView {
-    constructor(klarven, canvas, bytes, { extended = false, bps = 0, onFrame = null, onDone = null } = {}) {
+    constructor(klarven, canvas, bytes, { extended = false, bps = 0, onFrame = null, onDone = null, onError = null } = {}) {
         this.canvas = canvas;
         canvas.width = kScreenWidth;
         canvas.height = kAspectHeight;
         this.context = canvas.getContext('2d');
         this.onFrame = onFrame;
         this.onDone = onDone;
+        this.onError = onError;
         this.paused = false;
         this.player = klarven.play(bytes, { extended, bps, now: performance.now() });
         this.sauce = this.player.sauce;
@@ -619,8 +621,17 @@ class ScreenView {
         if (this.paused || this.stopped) {
             return;
         }
-        this.player.run(performance.now());
-        this.#show();
+        try {
+            this.player.run(performance.now());
+            this.#show();
+        } catch (error) {
+            this.stop();
+            if (!this.onError) {
+                throw error;
+            }
+            this.onError(this, error);
+            return;
+        }
         if (!this.player.done) {
             this.#request();
         }

@@ -166,13 +166,21 @@
         view?.stop();
         cancelAnimationFrame(listingFrame);
         showFiles();
-        const file = files[index];
+        try {
+            show(files[index]);
+        } catch (error) {
+            fail(files[index], error);
+        }
+    }
+
+    function show(file) {
         const profile = extended.checked;
         view = new Klarven.ScreenView(drawer, canvas, file.bytes, {
             extended: profile,
             bps: bps(),
             onFrame: frame,
             onDone: () => setState('done'),
+            onError: (_, error) => fail(file, error),
         });
         showSauce(view.sauce);
         document.title = `${file.name} - KLARVEN`;
@@ -185,6 +193,20 @@
         lister = helper.lister(file.bytes, { extended: profile, name: file.name, terminal: false });
         listingFrame = requestAnimationFrame(listSome);
         setState(view.player.done ? 'done' : 'drawing');
+    }
+
+    // The module stopped (it ran out of memory): the message, and fresh instances for the
+    // next file.
+    async function fail(file, error) {
+        view?.stop();
+        lister = null;
+        screen.dataset.state = 'error';
+        say(`Cannot draw ${file.name}: ${error.message}`, true);
+        [drawer, helper] = await Promise.all([Klarven.load(), Klarven.load()]);
+        for (const icon of icons.values()) {
+            drawer.addIcon(icon.name, icon.bytes);
+            helper.addIcon(icon.name, icon.bytes);
+        }
     }
 
     function showSauce(sauce) {
@@ -222,7 +244,13 @@
         if (!lister) {
             return;
         }
-        const complete = lister.run(kListingBudgetMs);
+        let complete;
+        try {
+            complete = lister.run(kListingBudgetMs);
+        } catch (error) {
+            fail(files[current], error);
+            return;
+        }
         listing = lister.listing;
         listingSizer.style.height = `${(listing.lineCount + (complete && listing.cut ? 1 : 0)) * lineHeight}px`;
         showListing();
