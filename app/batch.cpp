@@ -20,6 +20,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -494,20 +495,31 @@ BatchResult run_batch(const std::vector<BatchFile>& files, int workers, const Ba
             }
         }
     }
+    // The largest files are handed out first, so that the last one to finish is not a large
+    // file begun late while the other workers wait.
+    std::vector<size_t> order(files.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        order[i] = i;
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return files[a].size > files[b].size; });
+    std::vector<bool> given(files.size());
     Workers pool(steps);
     Progress progress(steps.progress, files.size());
     BatchResult result;
-    size_t next = 0, shown = 0;
+    size_t first = 0, shown = 0;   // order[0..first) are all given
     while (shown < files.size()) {
-        // Hand out files in order while workers are free and nothing they wait for still runs.
-        while (next < files.size() && result.exit_code == 0) {
-            Job& job = jobs[next];
-            bool ready = true;
+        // Hand out files while workers are free, each once the files before it that write one
+        // of its targets are done.
+        for (size_t k = first; k < order.size() && result.exit_code == 0; ++k) {
+            const size_t i = order[k];
+            Job& job = jobs[i];
+            bool ready = !given[i];
             for (size_t before : job.after) {
                 ready = ready && jobs[before].done;
             }
             if (!ready) {
-                break;
+                continue;
             }
             const bool was_busy = pool.busy();
             Worker* worker = pool.idle(size_t(workers));
@@ -515,12 +527,15 @@ BatchResult run_batch(const std::vector<BatchFile>& files, int workers, const Ba
                 break;   // every worker is busy
             }
             if (worker != nullptr) {
-                pool.give(*worker, next);
+                pool.give(*worker, i);
             } else {
                 job.done = true;   // no worker could be started: reported
                 job.failed = true;
             }
-            ++next;
+            given[i] = true;
+            while (first < order.size() && given[order[first]]) {
+                ++first;
+            }
         }
         pool.wait(jobs, progress.wait_ms());
         // Pass on the output of every file whose earlier files are all shown.

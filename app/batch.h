@@ -4,6 +4,7 @@
 // before every file, so a worker's files come out as they would from a process each.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -11,7 +12,8 @@
 namespace klarven {
 
 struct BatchFile {
-    std::string name;   // for messages
+    std::string name;    // for messages
+    uint64_t size = 0;   // its size: the largest files are converted first
     // The files its conversion writes. Two files that write the same one are converted one
     // after the other, in their order, so the rules for a file written earlier in the run
     // hold as in a run without workers.
@@ -49,7 +51,8 @@ struct BatchSteps {
     bool progress = false;
 };
 
-// Converts files[0..n), at most `workers` at once, each worker one file after another. What a
+// Converts files[0..n), at most `workers` at once, each worker one file after another, the
+// largest files first. What a
 // conversion writes to standard output and standard error is passed on in the order of the
 // files, each file's standard error first, and its output ends as the program's would
 // (finish_output).

@@ -4,7 +4,7 @@
 #include "tests/cli/run_program.h"
 #include "tests/support/corpus.h"
 
-#include <set>
+#include <sys/stat.h>
 
 namespace klarven::test {
 namespace {
@@ -97,9 +97,39 @@ TEST(Batch, APictureOneWorkerWroteIsKnownToTheOthers)
     EXPECT_EQ(read_file(dir / "X.png"), read_file(alone / "X.png"));
 }
 
+// The time of the last change of `path`, in nanoseconds.
+int64_t changed_ns(const fs::path& path)
+{
+    struct stat st {};
+    stat(path.c_str(), &st);
+    return int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+// The largest files are handed out first, and their lines still come out in the order of the
+// matches: one worker writes the large file's picture first, then the middle one's, then the
+// small one's.
+TEST(Batch, TheLargestFilesAreConvertedFirst)
+{
+    TempFolder dir;
+    std::string bars;
+    for (int i = 0; i < 4000; ++i) {
+        bars += "|S010E|B0000HGHG\r\n";
+    }
+    write_file(dir / "a.rip", small_screen());
+    write_file(dir / "b.rip", bars + bars + bars);
+    write_file(dir / "c.rip", bars);
+    const Result r = run_program({.args = {"?.rip", "/png", "/j", "1"}, .dir = dir.path()});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "wrote a.png\nwrote b.png\nwrote c.png\n");
+    EXPECT_LT(changed_ns(dir / "b.png"), changed_ns(dir / "c.png"));
+    EXPECT_LE(changed_ns(dir / "c.png"), changed_ns(dir / "a.png"));
+}
+
 // Every corpus file, by both profiles, gives the same picture from a batch as from a process
-// of its own, whichever files a worker converted before it: one worker takes all files in name
-// order, in reverse and in a scrambled order, and three workers share them.
+// of its own, whichever files a worker converted before it. A batch hands out the largest
+// files first, so one worker takes them in order of size: it takes all of them, then every
+// other one, then the rest (each file after other files each time), and three workers share
+// them.
 TEST(Batch, CorpusPicturesAreThoseOfAProcessPerFile)
 {
     const std::vector<fs::path> corpus = support::corpus_files();
@@ -107,25 +137,20 @@ TEST(Batch, CorpusPicturesAreThoseOfAProcessPerFile)
         GTEST_SKIP() << support::no_corpus_line();
     }
     TempFolder dir;
-    std::vector<std::string> names;
+    std::vector<std::string> names, odd, even;
     for (const fs::path& file : corpus) {
+        (names.size() % 2 == 0 ? even : odd).push_back(file.filename().string());
         names.push_back(file.filename().string());
         fs::copy_file(file, dir / names.back());
     }
-    std::vector<std::string> reversed(names.rbegin(), names.rend());
-    std::vector<std::string> scrambled;
-    for (size_t i = 0; i < names.size(); ++i) {
-        scrambled.push_back(names[(i * 37 + 11) % names.size()]);
-    }
-    ASSERT_EQ(std::set<std::string>(scrambled.begin(), scrambled.end()).size(), names.size());
     const struct {
         const char* label;
         const std::vector<std::string>& order;
         const char* jobs;
-    } batches[] = {{"name order", names, "1"},
-                   {"reversed", reversed, "1"},
-                   {"scrambled", scrambled, "1"},
-                   {"three workers, scrambled", scrambled, "3"}};
+    } batches[] = {{"all", names, "1"},
+                   {"every other one", even, "1"},
+                   {"the rest", odd, "1"},
+                   {"three workers", names, "3"}};
     for (const std::vector<std::string>& profile :
          {std::vector<std::string>{}, std::vector<std::string>{"/x"}}) {
         SCOPED_TRACE(profile.empty() ? "default profile" : "/x");
@@ -143,7 +168,7 @@ TEST(Batch, CorpusPicturesAreThoseOfAProcessPerFile)
             args.insert(args.end(), {"/png", "/j", batch.jobs, "/out", out.string()});
             args.insert(args.end(), profile.begin(), profile.end());
             ASSERT_EQ(run_program({.args = args, .dir = dir.path(), .timeout_ms = 60000}).code, 0);
-            for (const std::string& name : names) {
+            for (const std::string& name : batch.order) {
                 const std::string png = fs::path(name).stem().string() + ".png";
                 const std::string expected = read_file(alone / png);
                 ASSERT_FALSE(expected.empty()) << png;
