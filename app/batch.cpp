@@ -6,9 +6,9 @@
 // its start before each file, so a worker's files come out as they would from a process each.
 // A worker writes a file's standard output and standard error into two memory files of its
 // own, emptied before each file, and when the file is done sends its report (the code the
-// file's output ended with, the verdict, each name written, the notes) back over a second pipe. As
-// files are done, the parent passes on, in file order, the output of every file whose earlier
-// files are done. A worker that dies during a file (a signal, or the conversion ended the
+// file's output ended with, the verdict, each name written, the outcome, the notes) back over a
+// second pipe. As files are done, the parent passes on, in file order, the output of every file
+// whose earlier files are done. A worker that dies during a file (a signal, or the conversion ended the
 // program) leaves that file's output in its memory files; the next file goes to a new worker.
 #include "app/batch.h"
 
@@ -42,11 +42,12 @@ namespace {
 struct Job {
     bool done = false;
     bool failed = false;
-    int exit_code = 0;      // non-zero: the conversion ended the program with it
-    int signal = 0;         // the signal that ended its worker
-    std::string out, err;   // what it wrote to standard output and standard error
-    std::vector<std::string> notes;
+    int exit_code = 0;           // non-zero: the conversion ended the program with it
+    int signal = 0;              // the signal that ended its worker
+    std::string out, err;        // what it wrote to standard output and standard error
+    BatchReport report;          // its notes and outcome, for `shown`
     size_t written = 0;          // the names it wrote
+    size_t current = 0;          // the pictures it left as they were
     std::vector<size_t> after;   // earlier files writing one of the same targets
 };
 
@@ -190,10 +191,14 @@ std::string target_key(const std::string& path)
         std::string report(reinterpret_cast<const char*>(&code), sizeof code);
         report += ok ? 'o' : 'f';
         put_number(report, done.written.size());
-        for (const std::vector<std::string>* texts : {&done.written, &done.notes}) {
-            for (const std::string& text : *texts) {
-                report += text + '\0';
-            }
+        for (const std::string& name : done.written) {
+            report += name + '\0';
+        }
+        put_number(report, done.current);
+        put_number(report, done.outcome.size());
+        report += done.outcome;
+        for (const std::string& note : done.notes) {
+            report += note + '\0';
         }
         if (!send(self.reports, report) || code != 0) {
             _exit(code);
@@ -369,7 +374,14 @@ private:
                 written_.push_back({name, file});
                 ++job.written;
             }
-            job.notes = split_names(report, at);
+            job.current = size_t(take_number(report, at));
+            job.report.current = job.current;
+            const uint64_t outcome = take_number(report, at);
+            if (at <= report.size() && outcome <= report.size() - at) {
+                job.report.outcome = report.substr(at, outcome);
+                at += outcome;
+            }
+            job.report.notes = split_names(report, at);
             if (job.exit_code != 0) {
                 stop(w);   // it ends the program: the worker ends after its report
             }
@@ -424,6 +436,13 @@ size_t terminal_rows()
     return ::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 ? size.ws_row : 24;
 }
 
+// The pictures of `file` that its conversion neither wrote nor left as they were.
+size_t skipped_of(const BatchFile& file, const Job& job)
+{
+    const size_t stand = job.written + job.current;
+    return file.pictures > stand ? file.pictures - stand : 0;
+}
+
 // The progress line of a batch longer than a screenful, on a terminal: how many files are done
 // of all, how many pictures written and skipped; rewritten at most ten times a second.
 class Progress {
@@ -451,8 +470,7 @@ public:
             if (jobs[i].done) {
                 ++done;
                 written += jobs[i].written;
-                skipped +=
-                    files[i].pictures > jobs[i].written ? files[i].pictures - jobs[i].written : 0;
+                skipped += skipped_of(files[i], jobs[i]);
             }
         }
         status_show(std::to_string(done) + " of " + std::to_string(total_) + " files, " +
@@ -543,7 +561,7 @@ BatchResult run_batch(const std::vector<BatchFile>& files, int workers, const Ba
             Job& job = jobs[shown];
             message_pass_on(job.err);
             if (steps.shown) {
-                steps.shown(shown, job.notes);
+                steps.shown(shown, job.report);
             }
             console_pass_on(job.out);
             if (job.signal != 0) {
@@ -552,14 +570,14 @@ BatchResult run_batch(const std::vector<BatchFile>& files, int workers, const Ba
             }
             result.ok = result.ok && !job.failed;
             result.written += job.written;
-            result.skipped +=
-                files[shown].pictures > job.written ? files[shown].pictures - job.written : 0;
+            result.current += job.current;
+            result.skipped += skipped_of(files[shown], job);
             if (job.exit_code != 0 && result.exit_code == 0) {
                 result.exit_code = job.exit_code;
             }
             job.out.clear();
             job.err.clear();
-            job.notes.clear();
+            job.report = BatchReport{};
         }
         if (result.exit_code != 0 && !pool.busy()) {
             break;   // the files after the one that ended the program are not converted

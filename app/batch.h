@@ -18,14 +18,16 @@ struct BatchFile {
     // after the other, in their order, so the rules for a file written earlier in the run
     // hold as in a run without workers.
     std::vector<std::string> targets;
-    size_t pictures = 0;   // the pictures it gives when all goes well
+    size_t pictures = 0;   // the files it gives when all goes well (pictures, with /html pages)
 };
 
 struct BatchResult {
     bool ok = true;      // every file was converted and every picture written
     int exit_code = 0;   // non-zero: a conversion ended the program with this code
-    // The pictures written, and those of the files converted that were not.
+    // The pictures written, those left as they were (/update), and those of the files
+    // converted that were neither.
     size_t written = 0;
+    size_t current = 0;
     size_t skipped = 0;
 };
 
@@ -33,29 +35,31 @@ struct BatchResult {
 struct BatchReport {
     std::vector<std::string> written;   // the names it wrote
     std::vector<std::string> notes;     // handed to `shown` in this process
+    std::string outcome;                // what it leaves for the end of the run, any bytes
+    size_t current = 0;                 // the pictures it left as they were (/update)
 };
 
 // What the batch is handed and calls back:
 //   - convert(i, report) converts files[i] in a worker; false when the file failed;
 //   - note_written(name, i) is called in this process, and in every worker before its next
 //     file, for every name the conversion of files[i] wrote;
-//   - shown(i, notes) is called in this process when the output of files[i] is passed on,
-//     after its standard error and before its standard output;
+//   - shown(i, report) is called in this process when the output of files[i] is passed on,
+//     after its standard error and before its standard output, with the notes and outcome
+//     of its report;
 //   - with `progress`, when standard error is a terminal and the files are more than its rows,
 //     one line there tells how many files are done and how many pictures written and skipped,
 //     rewritten at most ten times a second and erased at the end.
 struct BatchSteps {
     std::function<bool(size_t, BatchReport&)> convert;
     std::function<void(const std::string&, size_t)> note_written;
-    std::function<void(size_t, const std::vector<std::string>&)> shown;
+    std::function<void(size_t, const BatchReport&)> shown;
     bool progress = false;
 };
 
 // Converts files[0..n), at most `workers` at once, each worker one file after another, the
-// largest files first. What a
-// conversion writes to standard output and standard error is passed on in the order of the
-// files, each file's standard error first, and its output ends as the program's would
-// (finish_output).
+// largest files first. What a conversion writes to standard output and standard error is passed
+// on in the order of the files, each file's standard error first, and its output ends as the
+// program's would (finish_output).
 BatchResult run_batch(const std::vector<BatchFile>& files, int workers, const BatchSteps& steps);
 
 // One worker per processor this program may run on.

@@ -111,6 +111,8 @@ const OptionSpec kOptions[] = {
     {"/icons", OptionSpec::Value::Takes,
      [](const char* value) { run_args.icon_folders.emplace_back(value); }},
     {"/q", OptionSpec::Value::None, [](const char*) { run_args.quiet = true; }},
+    {"/html", OptionSpec::Value::None, [](const char*) { run_args.html = true; }},
+    {"/update", OptionSpec::Value::None, [](const char*) { run_args.update = true; }},
     {"/j", OptionSpec::Value::Takes,
      [](const char* value) {
          long jobs = 0;

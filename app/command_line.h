@@ -36,6 +36,8 @@ struct RunArguments {
     // for no limit; the later /limit holds.
     uint64_t limit_seconds = 0;
     uint64_t limit_commands = 0;
+    bool html = false;     // "/html": a web gallery of the pictures in out_dir
+    bool update = false;   // "/update": only what is missing or out of date is written
     void reset() { *this = RunArguments{}; }
     bool out_to_stdout() const { return out_dir == "-"; }
 };

@@ -18,6 +18,7 @@
 #include "app/batch.h"
 #include "app/command_line.h"
 #include "app/export.h"
+#include "app/gallery.h"
 #include "app/inputs.h"
 #include "app/matches.h"
 #include "app/run.h"
@@ -108,6 +109,16 @@ private:
     Clock::time_point deadline_;
 };
 
+// The "wrote NAME" lines of a file (none with /q).
+void print_written(const std::vector<std::string>& written)
+{
+    for (const std::string& name : run_args.quiet ? std::vector<std::string>{} : written) {
+        stdout_printf("wrote ");
+        stdout_write_utf8(printable(name));
+        stdout_printf("\n");
+    }
+}
+
 // One match, from opening it to its teardown: 0, or the exit code when the run must end. The
 // pictures written go into `report`; in a batch (`in_batch`) the /x hint goes there as well.
 int show_match(const RunMode& mode, const Match& match, BatchReport& report, bool in_batch)
@@ -140,8 +151,16 @@ int show_match(const RunMode& mode, const Match& match, BatchReport& report, boo
         }
         return 98;
     }
+    if (mode.current != nullptr && mode.current(match, report)) {
+        ripfile.close();
+        print_written(report.written);
+        return 0;
+    }
     SauceRecord sauce;
     const bool has_sauce = sauce_cut(ripfile, sauce);
+    if (has_sauce) {
+        outputs.file.take_sauce(sauce);
+    }
 
     if (opt.OUT_TO_FILE) {
         std::string error;
@@ -170,6 +189,7 @@ int show_match(const RunMode& mode, const Match& match, BatchReport& report, boo
     // A record that could only be seen at the end of the input (a pipe, a member of an
     // archive) still names the file in the window.
     if (!has_sauce && ripfile.sauce_at_end() != nullptr) {
+        outputs.file.take_sauce(*ripfile.sauce_at_end());
         if (Presenter* window = presenter()) {
             window->set_title(window_title(ripfile.sauce_at_end()));
         }
@@ -179,6 +199,7 @@ int show_match(const RunMode& mode, const Match& match, BatchReport& report, boo
     if (!read_error.empty()) {
         message("cannot read " + quote_name(match.path()) + ": " + read_error);
         outputs.failed = true;
+        outputs.file.problem = read_error;
     }
     FileEnd end{match, read_error.empty(), limited, in_batch, report};
     if (!mode.end(end)) {
@@ -188,11 +209,7 @@ int show_match(const RunMode& mode, const Match& match, BatchReport& report, boo
     opt.SKIP = NO;
     BAIL_OUT();
     note_echo_failure();
-    for (const std::string& name : run_args.quiet ? std::vector<std::string>{} : report.written) {
-        stdout_printf("wrote ");
-        stdout_write_utf8(printable(name));
-        stdout_printf("\n");
-    }
+    print_written(report.written);
     return 0;
 }
 
@@ -241,16 +258,22 @@ std::vector<Match> run_matches(std::vector<std::string>& unmatched)
     return matches;
 }
 
+// What a run that writes files wrote, left as it was (/update) and skipped.
+struct ExportCount {
+    size_t written = 0, current = 0, skipped = 0;
+};
+
 // Every match converted by the workers of a batch, each from the program's start state: a
 // worker converts one file after another, and before each one puts back what the one before
 // may have changed: the records of drawing and listing, the options, the driver's record, the
 // run's outputs and the console. The device starts afresh when the file opens the graphics
 // screen; the run's arguments and its rules for output files hold for the whole run.
-int convert_batch(const RunMode& mode, const std::vector<Match>& matches)
+int convert_batch(const RunMode& mode, const std::vector<Match>& matches,
+                  std::vector<FileOutcome>& outcomes, ExportCount& count)
 {
     std::vector<BatchFile> files;
     for (const Match& match : matches) {
-        files.push_back({match.path(), match.size, export_targets(match), pictures_asked()});
+        files.push_back({match.path(), match.size, export_targets(match), files_asked()});
     }
     const int workers = run_args.jobs > 0 ? run_args.jobs : default_workers();
     const Options start_options = opt;
@@ -263,27 +286,67 @@ int convert_batch(const RunMode& mode, const std::vector<Match>& matches)
         drv = start_driver;
         outputs = start_outputs;
         console_restart();
+        outputs.file = FileOutcome{};
         show_match(mode, matches[i], report, true);
+        report.outcome = outputs.file.encode();
+        report.current = size_t(outputs.file.current);
         return !outputs.failed && !outputs.limited;
     };
     steps.note_written = [&](const std::string& name, size_t file) {
         output_note_written(name, export_kind(name));
         note_written_by(name, matches[file].path());
     };
-    steps.shown = [&](size_t i, const std::vector<std::string>& notes) {
-        hint_extended(matches[i].path(), notes);
+    outcomes.resize(matches.size());
+    steps.shown = [&](size_t i, const BatchReport& report) {
+        hint_extended(matches[i].path(), report.notes);
+        outcomes[i] = FileOutcome::decode(report.outcome);
     };
     steps.progress = !run_args.quiet;
     const BatchResult batch = run_batch(files, workers, steps);
-    // Descriptions alone (/json) write no pictures to sum up.
-    if (!run_args.quiet && (opt.PNG_EXPORT != OFF || opt.GIF_EXPORT != OFF)) {
-        message(std::to_string(batch.written) + (batch.written == 1 ? " picture" : " pictures") +
-                " written, " + std::to_string(batch.skipped) + " skipped");
-    }
+    count.written += batch.written;
+    count.current += batch.current;
+    count.skipped += batch.skipped;
     if (batch.exit_code != 0) {
         return batch.exit_code;
     }
     return batch.ok ? 0 : 98;
+}
+
+// The end of a run that writes files: the gallery's indexes (/html), then one line on standard
+// error that sums up what was written, left as it was (/update) and skipped, after a batch or
+// with /update. The run's exit code, from `code`.
+int finish_export(const std::vector<Match>& matches, const std::vector<FileOutcome>& outcomes,
+                  ExportCount count, bool batch, int code)
+{
+    // Descriptions alone (/json) write no pictures to sum up.
+    if (opt.PNG_EXPORT == OFF && opt.GIF_EXPORT == OFF) {
+        return code;
+    }
+    if (run_args.html && outcomes.size() == matches.size()) {
+        std::vector<std::string> folders, written;
+        for (const Match& match : matches) {
+            folders.push_back(gallery_folder(match));
+        }
+        int current = 0;
+        if (!write_gallery_indexes(run_args.out_dir, matches, folders, outcomes, run_args.update,
+                                   written, current) &&
+            code == 0) {
+            code = 98;
+        }
+        print_written(written);
+        count.written += written.size();
+        count.current += size_t(current);
+    }
+    if (!run_args.quiet && (batch || run_args.update)) {
+        const char* unit = run_args.html ? " file" : " picture";
+        std::string line = std::to_string(count.written) + unit + (count.written == 1 ? "" : "s") +
+                           " written, " + std::to_string(count.skipped) + " skipped";
+        if (run_args.update) {
+            line += ", " + std::to_string(count.current) + " up to date";
+        }
+        message(line);
+    }
+    return code;
 }
 
 bool is_help(const char* arg)
@@ -357,26 +420,57 @@ int klarven_main(int argc, char** argv)
         }
         output_protect(match.file());
     }
+    if (run_args.html && !opt.COMMAND_ONLY) {
+        const char* refusal =
+            !opt.exporting()           ? "/html needs /png or /gif"
+            : run_args.out_dir.empty() ? "/html needs /out DIR, the gallery's folder"
+            : run_args.out_to_stdout() ? "/html writes a gallery into a folder, not to /out -"
+                                       : nullptr;
+        if (refusal != nullptr) {
+            message(refusal);
+            return 98;
+        }
+    }
     const RunMode& mode = choose_run_mode();
     if (const int code = mode.start(matches); code != 0) {
         return code;
     }
-    if (!mode.interactive && matches.size() > 1) {
-        const int code = convert_batch(mode, matches);
-        return code == 0 && outputs.unmatched ? 98 : code;
-    }
-    for (const Match& match : matches) {
-        BatchReport report;
-        const int code = show_match(mode, match, report, false);
-        if (code != 0) {
-            return code;
+    if (!mode.interactive && run_args.html) {
+        std::vector<std::string> folders;
+        for (const Match& match : matches) {
+            folders.push_back(gallery_folder(match));
         }
+        plan_gallery(matches, folders);
     }
-    if (!outputs.echo.empty()) {
-        message(outputs.echo);
-        return 98;
+    std::vector<FileOutcome> outcomes;
+    ExportCount count;
+    int code = 0;
+    const bool batch = !mode.interactive && matches.size() > 1;
+    if (batch) {
+        code = convert_batch(mode, matches, outcomes, count);
+        code = code == 0 && outputs.unmatched ? 98 : code;
+    } else {
+        for (const Match& match : matches) {
+            BatchReport report;
+            outputs.file = FileOutcome{};
+            code = show_match(mode, match, report, false);
+            if (code != 0) {
+                return code;
+            }
+            outcomes.push_back(outputs.file);
+            const size_t stand = report.written.size() + size_t(outputs.file.current);
+            count.written += report.written.size();
+            count.current += size_t(outputs.file.current);
+            count.skipped +=
+                match.problem.empty() && files_asked() > stand ? files_asked() - stand : 0;
+        }
+        if (!outputs.echo.empty()) {
+            message(outputs.echo);
+            return 98;
+        }
+        code = outputs.failed || outputs.limited || outputs.unmatched ? 98 : 0;
     }
-    return outputs.failed || outputs.limited || outputs.unmatched ? 98 : 0;
+    return mode.interactive ? code : finish_export(matches, outcomes, count, batch, code);
 }
 
 }   // namespace klarven

@@ -9,12 +9,23 @@
 #include <map>
 
 #include "app/command_line.h"
+#include "app/gallery.h"
+#include "app/inputs.h"
+#include "app/update.h"
 #include "console/console.h"
 #include "console/messages.h"
+#include "decode/listing.h"
+#include "host/host.h"
 #include "output/animation.h"
 #include "output/gif_writer.h"
 #include "output/png_writer.h"
+#include "play/play.h"
+#include "state/driver_state.h"
 #include "state/options.h"
+#include "stream/command_state.h"
+#include "stream/input.h"
+#include "stream/reader.h"
+#include "stream/sauce.h"
 #include "stream/serial_line.h"
 
 namespace klarven {
@@ -79,14 +90,15 @@ namespace {
 // with `extension`. False, with a message on standard error, when it cannot be made or
 // written.
 bool export_picture(const Match& match, const char* extension, const OutputKind& kind,
-                    bool (*encode)(std::vector<uint8_t>&, std::string&), std::string& written)
+                    bool (*encode)(std::vector<uint8_t>&, std::string&, const std::string&),
+                    const std::string& mark, std::string& written)
 {
     std::vector<uint8_t> bytes;
     std::string error;
     if (run_args.out_to_stdout()) {
         // The one picture of the run goes to standard output; nothing is written in a folder.
         written.clear();
-        if (!encode(bytes, error)) {
+        if (!encode(bytes, error, mark)) {
             message("cannot write the picture of " + quote_name(match.path()) +
                     " to standard output: " + error);
             return false;
@@ -97,7 +109,7 @@ bool export_picture(const Match& match, const char* extension, const OutputKind&
     written = export_name(match, extension);
     std::string root, rel;
     picture_folder(match, root, rel);
-    const bool made = encode(bytes, error);
+    const bool made = encode(bytes, error, mark);
     // A picture another input of the run wrote names both inputs.
     if (const auto earlier = written_by.find(written_key(written));
         made && earlier != written_by.end()) {
@@ -114,40 +126,91 @@ bool export_picture(const Match& match, const char* extension, const OutputKind&
     return false;
 }
 
-bool encode_png_picture(std::vector<uint8_t>& out, std::string& error)
+bool encode_png_picture(std::vector<uint8_t>& out, std::string& error, const std::string& mark)
 {
-    return encode_png(out, error, export_shape());
+    return encode_png(out, error, export_shape(), mark);
 }
 
-// The kinds of picture a finished file can give, one row each: the option that asks for it,
-// its extension, its output rules and what makes its bytes. A batch converts every kind the
-// options ask for in its workers.
+// The GIF's comment was written when its recording began.
+bool finish_gif(std::vector<uint8_t>& out, std::string& error, const std::string&)
+{
+    return finish_recording(out, error);
+}
+
+bool png_asked()
+{
+    return opt.PNG_EXPORT != OFF;
+}
+
+bool gif_asked()
+{
+    return opt.GIF_EXPORT != OFF;
+}
+
+bool thumbnail_asked()
+{
+    return run_args.html;
+}
+
+std::string read_png_mark(int fd)
+{
+    return read_png_software(fd);
+}
+
+// The kinds of picture a finished file can give, one row each: whether the run asks for it,
+// its extension, its output rules, what makes its bytes, the mark it carries and how that is
+// read back, and which of the file's outcomes it is. A batch converts every kind the options
+// ask for in its workers.
 struct PictureExport {
-    int16_t Options::*asked;
+    bool (*asked)();
     const char* extension;
     const OutputKind* kind;
-    bool (*encode)(std::vector<uint8_t>&, std::string&);
+    bool (*encode)(std::vector<uint8_t>&, std::string&, const std::string&);
+    std::string (*mark)();
+    std::string (*read_mark)(int fd);
+    bool FileOutcome::*stands;
 };
 const PictureExport kPictureExports[] = {
-    {&Options::PNG_EXPORT, ".png", &kPngOutput, encode_png_picture},
-    {&Options::GIF_EXPORT, ".gif", &kGifOutput, finish_recording},
+    {png_asked, ".png", &kPngOutput, encode_png_picture, picture_mark, read_png_mark,
+     &FileOutcome::png},
+    {gif_asked, ".gif", &kGifOutput, finish_gif, animation_mark, gif_comment, &FileOutcome::gif},
+    {thumbnail_asked, ".thumb.png", &kPngOutput, encode_thumbnail, thumbnail_mark, read_png_mark,
+     &FileOutcome::thumbnail},
 };
 
 }   // namespace
 
-bool export_pictures(const Match& match, bool whole, std::vector<std::string>& written)
+bool pictures_current(const Match& match, FileOutcome& outcome)
+{
+    const int64_t since = input_time(match);
+    bool all = true;
+    for (const PictureExport& e : kPictureExports) {
+        if (e.asked()) {
+            const bool current =
+                up_to_date(export_name(match, e.extension), since, e.mark(), e.read_mark);
+            outcome.*e.stands = current;
+            outcome.current += current ? 1 : 0;
+            all = all && current;
+        }
+    }
+    return all;
+}
+
+bool export_pictures(const Match& match, bool whole, std::vector<std::string>& written,
+                     FileOutcome& outcome)
 {
     if (!whole) {
         return true;
     }
     bool all = true;
     for (const PictureExport& e : kPictureExports) {
-        if (opt.*e.asked == OFF) {
+        if (!e.asked() || outcome.*e.stands) {
             continue;
         }
         std::string name;
-        const bool wrote = export_picture(match, e.extension, *e.kind, e.encode, name);
+        const bool wrote = export_picture(match, e.extension, *e.kind, e.encode, e.mark(), name);
         all = all && wrote;
+        outcome.*e.stands = wrote;
         if (wrote && !name.empty()) {
             written.push_back(name);
         }
@@ -155,13 +218,93 @@ bool export_pictures(const Match& match, bool whole, std::vector<std::string>& w
     return all;
 }
 
-size_t pictures_asked()
+size_t files_asked()
 {
-    size_t kinds = 0;
+    size_t kinds = run_args.html ? 1 : 0;   // the page
     for (const PictureExport& e : kPictureExports) {
-        kinds += opt.*e.asked != OFF ? 1 : 0;
+        kinds += e.asked() ? 1 : 0;
     }
     return kinds;
+}
+
+namespace {
+
+// Listings for a page are cut at this size (a listing runs to some 40 times its file).
+constexpr size_t kMostPageListing = 4 << 20;
+
+// The listing of `match` for its page, as the echo file would hold it (at most
+// kMostPageListing bytes: `cut` tells whether it was cut short), made with the console quiet
+// and without keys. False when the file could not be read to its end.
+bool page_listing(const Match& match, std::string& text, bool& cut)
+{
+    const Options saved_options = opt;
+    const DriverState saved_driver = drv;
+    opt.COMMAND_ONLY = ON;
+    opt.OUT_TO_FILE = ON;
+    opt.DISPLAY_COMMAND = OFF;
+    opt.STEP_MODE = OFF;
+    opt.DELAY_MODE = OFF;
+    opt.EGAVGA_MODE = OFF;
+    drv.file = cut_name(match.name, ".rip");
+    console_quiet(true);
+    keyboard_use_input(-1);
+    std::string why;
+    bool listed = false;
+    if (open_match_input(match, why)) {
+        SauceRecord sauce;
+        sauce_cut(ripfile, sauce);
+        listing.reset();
+        listing.outfile.open_memory(kMostPageListing);
+        while (!ripfile.at_end() && !listing.outfile.full()) {
+            if (get_command() != 0) {
+                list_command();
+            }
+        }
+        cut = listing.outfile.full();
+        text = listing.outfile.memory();
+        listed = ripfile.read_error().empty();
+        ripfile.close();
+        listing.reset();
+    }
+    console_quiet(false);
+    opt = saved_options;
+    drv = saved_driver;
+    return listed;
+}
+
+}   // namespace
+
+bool export_page(const Match& match, std::vector<std::string>& written, FileOutcome& outcome)
+{
+    std::string root, rel;
+    picture_folder(match, root, rel);
+    const std::string name = page_name(root + rel, match.name);
+    const PicturePage page = picture_page(match, root + rel, outcome);
+    if (run_args.update && begins_with(name, input_time(match), page.head)) {
+        outcome.page = true;
+        ++outcome.current;
+        return true;
+    }
+    std::string text;
+    bool cut = false;
+    const bool listed = page_listing(match, text, cut);
+    const std::string bytes = page_bytes(page, text, cut, listed);
+    std::string error;
+    if (make_output_folders(root, rel, error) &&
+        write_output(name, kPageOutput, bytes.data(), bytes.size(), error)) {
+        outcome.page = true;
+        written.push_back(name);
+        return true;
+    }
+    message("cannot write " + quote_name(name) + ": " + error);
+    return false;
+}
+
+std::string gallery_folder(const Match& match)
+{
+    std::string root, rel;
+    picture_folder(match, root, rel);
+    return root + rel;
 }
 
 std::vector<std::string> export_targets(const Match& match)
@@ -171,15 +314,21 @@ std::vector<std::string> export_targets(const Match& match)
         return names;
     }
     for (const PictureExport& e : kPictureExports) {
-        if (opt.*e.asked != OFF) {
+        if (e.asked()) {
             names.push_back(export_name(match, e.extension));
         }
+    }
+    if (run_args.html) {
+        names.push_back(page_name(gallery_folder(match), match.name));
     }
     return names;
 }
 
 const OutputKind& export_kind(const std::string& name)
 {
+    if (name.size() > 5 && name.compare(name.size() - 5, 5, ".html") == 0) {
+        return kPageOutput;
+    }
     for (const PictureExport& e : kPictureExports) {
         const size_t n = std::strlen(e.extension);
         if (name.size() >= n && name.compare(name.size() - n, n, e.extension) == 0) {
@@ -218,7 +367,8 @@ PictureShape export_shape()
 void begin_recording()
 {
     recording_error.clear();
-    if (!recording().begin(export_shape(), opt.GIF_LOOP != OFF, recording_error)) {
+    if (!recording().begin(export_shape(), opt.GIF_LOOP != OFF, recording_error,
+                           animation_mark())) {
         return;
     }
     serial_begin(opt.LINE_SPEED != 0 ? opt.LINE_SPEED : kDefaultLineSpeed, &recording());

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/gallery.h"
 #include "app/matches.h"
 #include "device/picture.h"
 #include "files/output_file.h"
@@ -21,13 +22,25 @@ void begin_recording();
 // `error` set, when the recording could not be made.
 bool finish_recording(std::vector<uint8_t>& gif, std::string& error);
 
-// The pictures the options ask for, of the file just drawn; the names written go into
-// `written`. False when one could not be made or written (a message on standard error says
-// why). Nothing is written of a file that could not be read whole (`whole` false).
-bool export_pictures(const Match& match, bool whole, std::vector<std::string>& written);
-// The kinds of picture the options ask for: how many pictures a file gives when all goes well.
-size_t pictures_asked();
-// The names export_pictures() writes for `match`.
+// Whether every picture of `match` the run asks for (with /html its thumbnail too) is up to
+// date (/update): each one that is stands in `outcome` and is counted there.
+bool pictures_current(const Match& match, FileOutcome& outcome);
+// The pictures the options ask for, of the file just drawn, but those `outcome` has standing;
+// the names written go into `written`, and each one written stands in `outcome`. False when
+// one could not be made or written (a message on standard error says why). Nothing is written
+// of a file that could not be read whole (`whole` false).
+bool export_pictures(const Match& match, bool whole, std::vector<std::string>& written,
+                     FileOutcome& outcome);
+// The kinds of file the options ask for (pictures, with /html thumbnails and pages): how many
+// files a file gives when all goes well.
+size_t files_asked();
+// The gallery page of the file just drawn (/html), after its pictures: written, or with /update
+// left as it is when it would not change and is not older than the input (counted in
+// `outcome`); its name goes into `written`. False, with a message, when it cannot be written.
+bool export_page(const Match& match, std::vector<std::string>& written, FileOutcome& outcome);
+// The folder the pictures (and the page) of `match` go into.
+std::string gallery_folder(const Match& match);
+// The names export_pictures() and the gallery page write for `match`.
 std::vector<std::string> export_targets(const Match& match);
 // `picture` was written for the input `input` in this run (by this process or a worker of the
 // batch): another input's picture of the same name is refused, naming both. All of them

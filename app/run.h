@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/batch.h"
+#include "app/gallery.h"
 #include "app/matches.h"
 
 namespace klarven {
@@ -21,6 +22,7 @@ struct RunOutputs {
     // What the /x hint has named: each thing is named once in a run, at the first file that
     // uses it.
     std::vector<std::string> hinted;
+    FileOutcome file;   // what the file being converted leaves for the run's end
 };
 extern RunOutputs outputs;
 

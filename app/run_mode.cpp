@@ -27,6 +27,7 @@
 #include "state/driver_state.h"
 #include "state/options.h"
 #include "stream/input.h"
+#include "stream/sauce.h"
 #include "stream/serial_line.h"
 #include "window/window.h"
 
@@ -232,9 +233,38 @@ void no_step() {}
 // order of the files).
 bool export_end(FileEnd& file)
 {
-    const bool wrote = export_pictures(file.match, file.whole, file.report.written);
+    const bool wrote = export_pictures(file.match, file.whole, file.report.written, outputs.file);
     tell_file_usage(file.match, file.in_batch ? &file.report : nullptr);
-    return wrote;
+    // The page lists the file again, with the screen closed and the console quiet.
+    closegraph();
+    const bool paged = !run_args.html || export_page(file.match, file.report.written, outputs.file);
+    return wrote && paged;
+}
+
+// With /update, a file whose pictures all stand is not drawn: its page (/html) still gets the
+// file's SAUCE record and is brought up to date.
+bool export_current(const Match& match, BatchReport& report)
+{
+    if (!run_args.update || !pictures_current(match, outputs.file)) {
+        return false;
+    }
+    if (!run_args.html) {
+        return true;
+    }
+    SauceRecord sauce;
+    if (sauce_cut(ripfile, sauce)) {
+        outputs.file.take_sauce(sauce);
+    } else {
+        while (ripfile.getc() != kEof) {
+        }
+        if (const SauceRecord* late = ripfile.sauce_at_end()) {
+            outputs.file.take_sauce(*late);
+        }
+    }
+    if (!export_page(match, report.written, outputs.file)) {
+        outputs.failed = true;
+    }
+    return true;
 }
 
 // A delay is a pause in the animation, not a wait.
@@ -321,6 +351,7 @@ constexpr RunMode kWindowMode{
     .after = wait_after_command,
     .end = window_end,
     .unreadable = not_described,
+    .current = nullptr,
 };
 
 constexpr RunMode kListingMode{
@@ -332,6 +363,7 @@ constexpr RunMode kListingMode{
     .after = wait_after_command,
     .end = listing_end,
     .unreadable = not_described,
+    .current = nullptr,
 };
 
 constexpr RunMode kExportMode{
@@ -343,6 +375,7 @@ constexpr RunMode kExportMode{
     .after = export_after,
     .end = export_end,
     .unreadable = not_described,
+    .current = export_current,
 };
 
 constexpr RunMode kJsonMode{
@@ -354,6 +387,7 @@ constexpr RunMode kJsonMode{
     .after = export_after,
     .end = json_end,
     .unreadable = json_unreadable,
+    .current = nullptr,
 };
 
 }   // namespace

@@ -14,7 +14,10 @@
 //             of the file failed;
 //   unreadable
 //             a file could not be opened or read at all (said on standard error already):
-//             what the mode makes of it besides.
+//             what the mode makes of it besides;
+//   current   right after the input is open, for a mode that writes files (nullptr for the
+//             others): whether everything the file gives is up to date already (/update); it
+//             has then done what the file still needs, and the file is not drawn.
 //
 // The file loop reads each command and tells the serial line how far the file has come
 // whatever the mode, so that a check for every command (a limit, a count) goes into the loop's
@@ -53,6 +56,7 @@ struct RunMode {
     void (*after)();
     bool (*end)(FileEnd& file);
     void (*unreadable)(const Match& match, const std::string& why);
+    bool (*current)(const Match& match, BatchReport& report);
 };
 
 // The mode the options ask for: descriptions with /json, the listing with /o, pictures with

@@ -101,6 +101,8 @@ void extended_help()
         {3, "       /limit n   Stop each file after n seconds (n commands: /limit nc)\n\r"},
         {3, "       /q         No wrote lines, summary or progress line\n\r"},
         {3, "       /icons DIR Look for icon files in DIR too\n\r"},
+        {3, "       /html      With /out DIR: a web gallery of the pictures there\n\r"},
+        {3, "       /update    Write only what is missing or out of date\n\r"},
         {14, "Environment:\n\r"},
         {3, "       KLARVEN_OPTIONS   options applied before the command line's,\n\r"},
         {3, "                         for example KLARVEN_OPTIONS=/x\n\r"},

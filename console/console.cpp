@@ -775,6 +775,24 @@ void console_pass_on(std::string_view bytes)
     write_all(bytes.data(), bytes.size());
 }
 
+void console_quiet(bool on)
+{
+    static ConsoleState before;
+    static bool quiet = false;
+    if (on == quiet) {
+        return;
+    }
+    quiet = on;
+    flush_output();
+    if (on) {
+        before = std::move(con);
+        con = ConsoleState{};
+        con.mode = ConsoleMode::Discard;
+        return;
+    }
+    con = std::move(before);
+}
+
 void console_data_only()
 {
     flush_output();

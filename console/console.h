@@ -106,4 +106,8 @@ void console_pass_on(std::string_view bytes);
 // Plain output; a worker of a batch keeps it through console_restart().
 void console_data_only();
 
+// While on, nothing written to the console is kept or written anywhere (a listing made for a web
+// page, not for the console). Switched off, the console is as it was before, cursor included.
+void console_quiet(bool on);
+
 }   // namespace klarven

@@ -17,10 +17,11 @@ bool EchoFile::open(const char* path, std::string& error)
     return file_.open(path, kEchoOutput, error);
 }
 
-void EchoFile::open_memory()
+void EchoFile::open_memory(size_t most)
 {
     close();
     used_ = 0;
+    most_ = most;
     in_memory_ = true;
 }
 
@@ -111,6 +112,9 @@ void EchoFile::put(const char* bytes, size_t n)
     // staging buffer (its storage kept) and writes them in one piece.
     const size_t room = 2 * n;
     if (in_memory_) {
+        if (used_ >= most_) {
+            return;   // full: the rest is dropped
+        }
         if (memory_.size() < used_ + room) {
             memory_.resize(used_ + room + kMemorySlack);
         }

@@ -6,6 +6,8 @@
 // would share: it can be moved, never copied.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -17,7 +19,10 @@ class EchoFile {
 public:
     // Starts the file anew; false, with the reason in `error`, when it cannot be created.
     bool open(const char* path, std::string& error);
-    void open_memory();   // tests and benchmarks: keep the bytes in memory()
+    // Keeps the bytes in memory() instead (tests, benchmarks, a listing for a page); once
+    // `most` bytes or more are kept, full() and the rest is dropped.
+    void open_memory(size_t most = SIZE_MAX);
+    bool full() const { return in_memory_ && used_ >= most_; }
     // Puts the file in place; false when a write failed or it cannot be put in place (the old
     // file then stays). The bytes of a memory file stay readable.
     bool close();
@@ -48,6 +53,7 @@ private:
     std::string error_;
     std::string memory_;   // a memory file's bytes: the first used_ of them
     size_t used_ = 0;
+    size_t most_ = SIZE_MAX;
     std::string staging_;   // the bytes after the translation; only its storage is reused
 };
 

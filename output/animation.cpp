@@ -44,7 +44,8 @@ uint32_t packed(const Rgb& c)
 
 }   // namespace
 
-bool Animation::begin(const PictureShape& shape, bool loop, std::string& error)
+bool Animation::begin(const PictureShape& shape, bool loop, std::string& error,
+                      const std::string& comment)
 {
     if (!(picture_.shape() == shape)) {
         picture_ = Picture(shape);
@@ -57,7 +58,8 @@ bool Animation::begin(const PictureShape& shape, bool loop, std::string& error)
     Rgb palette[kMixedColours] = {};
     picture_.palette(global_, palette);
     error_.clear();
-    if (!gif_.begin(picture_.width(), picture_.height(), palette, table_size_, loop, error)) {
+    if (!gif_.begin(picture_.width(), picture_.height(), palette, table_size_, loop, error,
+                    comment)) {
         return false;
     }
     last_time_ = 0;

@@ -26,7 +26,9 @@ constexpr uint64_t kFinalHoldUs = 3'000'000;    // the last picture stays for th
 class Animation final : public SerialListener {
 public:
     // Starts with the framebuffer as it is now as the first frame, at time 0.
-    bool begin(const PictureShape& shape, bool loop, std::string& error);
+    // `comment` marks the file (gif_writer.h).
+    bool begin(const PictureShape& shape, bool loop, std::string& error,
+               const std::string& comment = kProgramMark);
     // Simulated time has reached `time_us`: every frame due before it shows the framebuffer as
     // it is now, before the drawing that ends at `time_us` is done.
     void advance(uint64_t time_us);

@@ -70,7 +70,7 @@ void GifWriter::close()
 }
 
 bool GifWriter::begin(int width, int height, const Rgb* palette, int colours, bool loop,
-                      std::string& error)
+                      std::string& error, const std::string& comment)
 {
     close();
     bytes_.clear();
@@ -92,7 +92,7 @@ bool GifWriter::begin(int width, int height, const Rgb* palette, int colours, bo
         error = failure("cannot write the GIF header", gif->Error);
         return false;
     }
-    if (EGifPutComment(gif, kMarker) != GIF_OK) {
+    if (EGifPutComment(gif, comment.c_str()) != GIF_OK) {
         error = failure("cannot write the GIF header", gif->Error);
         return false;
     }
@@ -183,7 +183,7 @@ bool GifWriter::finish(std::vector<uint8_t>& out, std::string& error)
     return true;
 }
 
-bool gif_has_klarven_marker(int fd)
+std::string gif_comment(int fd)
 {
     // Reads `size` bytes at `at`, or fails.
     auto read_at = [fd](uint8_t* out, size_t size, off_t at) {
@@ -191,7 +191,7 @@ bool gif_has_klarven_marker(int fd)
     };
     uint8_t header[13];
     if (!read_at(header, sizeof header, 0) || std::memcmp(header, "GIF89a", 6) != 0) {
-        return false;
+        return "";
     }
     off_t at = sizeof header;
     if ((header[10] & 0x80) != 0) {
@@ -201,23 +201,28 @@ bool gif_has_klarven_marker(int fd)
     for (int block = 0; block < 16; ++block) {
         uint8_t intro[3];
         if (!read_at(intro, sizeof intro, at) || intro[0] != 0x21) {
-            return false;
+            return "";
         }
-        if (intro[1] == COMMENT_EXT_FUNC_CODE && intro[2] >= kMarkerStart) {
-            uint8_t text[kMarkerStart];
-            return read_at(text, sizeof text, at + 3) &&
-                   std::memcmp(text, kMarker, kMarkerStart) == 0;
+        if (intro[1] == COMMENT_EXT_FUNC_CODE) {
+            std::string text(intro[2], '\0');
+            return read_at(reinterpret_cast<uint8_t*>(text.data()), text.size(), at + 3) ? text
+                                                                                         : "";
         }
         at += 2;
         for (uint8_t size = intro[2]; size != 0;) {
             at += 1 + size;
             if (!read_at(&size, 1, at)) {
-                return false;
+                return "";
             }
         }
         ++at;
     }
-    return false;
+    return "";
+}
+
+bool gif_has_klarven_marker(int fd)
+{
+    return gif_comment(fd).compare(0, kMarkerStart, kMarker, kMarkerStart) == 0;
 }
 
 }   // namespace klarven

@@ -9,6 +9,7 @@
 
 #include "device/graphics.h"
 #include "files/output_file.h"
+#include "state/version.h"
 
 namespace klarven {
 
@@ -25,7 +26,7 @@ public:
     // (`colours` entries, a power of two from 2 to 256). `loop` makes viewers play it again and again; without
     // it they play it once. False, with `error` set, when the encoder cannot start.
     bool begin(int width, int height, const Rgb* palette, int colours, bool loop,
-               std::string& error);
+               std::string& error, const std::string& comment = kProgramMark);
     // A frame covering the rectangle of `width` x `height` pixels at (left, top): colour
     // indexes one a byte, `stride` bytes from row to row (the rows are modified). `local`
     // (as many entries as the global table) is the frame's own colour table, or nullptr for
@@ -49,6 +50,9 @@ private:
 // Whether the GIF open at `fd` carries this program's comment ("KLARVEN " and a version) before
 // its first frame; false for any other file.
 bool gif_has_klarven_marker(int fd);
+// The text of the first comment before the first frame of the GIF open at `fd` (its first 255
+// bytes), or "" when there is none or it is no GIF.
+std::string gif_comment(int fd);
 // GIF animations as output files: marked, one per target and run.
 inline constexpr OutputKind kGifOutput{gif_has_klarven_marker, true};
 

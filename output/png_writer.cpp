@@ -63,7 +63,12 @@ libdeflate_compressor* compressor()
     return owner.c;
 }
 
-bool encode(std::vector<uint8_t>& out, std::string& error, const PictureShape& shape)
+// The PNG file of `raw` (rows of `height`, each a filter byte and its pixels): colour type 3
+// (indexed, `palette` its colours) or 2 (true colour, no palette), `software` in its "Software"
+// chunk.
+bool assemble(std::vector<uint8_t>& out, std::string& error, int width, int height, int depth,
+              int colour_type, const std::vector<uint8_t>& palette, const std::vector<uint8_t>& raw,
+              const std::string& software)
 {
     out.clear();
     libdeflate_compressor* zlib = compressor();
@@ -71,6 +76,66 @@ bool encode(std::vector<uint8_t>& out, std::string& error, const PictureShape& s
         error = "no memory for the PNG compressor";
         return false;
     }
+    out.assign(kSignature, kSignature + sizeof kSignature);
+
+    uint8_t header[13] = {};
+    header[0] = uint8_t(width >> 24);
+    header[1] = uint8_t(width >> 16);
+    header[2] = uint8_t(width >> 8);
+    header[3] = uint8_t(width);
+    header[4] = uint8_t(height >> 24);
+    header[5] = uint8_t(height >> 16);
+    header[6] = uint8_t(height >> 8);
+    header[7] = uint8_t(height);
+    header[8] = uint8_t(depth);         // bits per sample
+    header[9] = uint8_t(colour_type);   // compression, filter and interlace methods stay 0
+    put_chunk(out, "IHDR", header, sizeof header);
+    if (!palette.empty()) {
+        put_chunk(out, "PLTE", palette.data(), palette.size());
+    }
+
+    // Keyword, NUL, text: marks the file as one this program wrote.
+    const std::string text = std::string(kSoftwareKey, sizeof kSoftwareKey) + software;
+    put_chunk(out, "tEXt", reinterpret_cast<const uint8_t*>(text.data()), text.size());
+
+    // Room for the worst case, of which a picture uses little: left uninitialised, so that the
+    // pages it does not use are never touched.
+    static std::unique_ptr<uint8_t[]> packed;
+    static size_t packed_room = 0;
+    if (const size_t bound = libdeflate_zlib_compress_bound(zlib, raw.size());
+        bound > packed_room) {
+        packed.reset(new uint8_t[bound]);
+        packed_room = bound;
+    }
+    const size_t size =
+        libdeflate_zlib_compress(zlib, raw.data(), raw.size(), packed.get(), packed_room);
+    if (size == 0) {
+        out.clear();
+        error = "cannot compress the picture";
+        return false;
+    }
+    put_chunk(out, "IDAT", packed.get(), size);
+    put_chunk(out, "IEND", nullptr, 0);
+    return true;
+}
+
+// The palette of `picture` for the framebuffer's colours, three bytes an entry.
+std::vector<uint8_t> palette_bytes(const Picture& picture)
+{
+    Rgb colours[kMixedColours];
+    picture.palette(framebuffer().palette, colours);
+    std::vector<uint8_t> palette(static_cast<size_t>(picture.colours()) * 3);
+    for (size_t i = 0; i < static_cast<size_t>(picture.colours()); ++i) {
+        palette[3 * i] = colours[i].r;
+        palette[3 * i + 1] = colours[i].g;
+        palette[3 * i + 2] = colours[i].b;
+    }
+    return palette;
+}
+
+bool encode(std::vector<uint8_t>& out, std::string& error, const PictureShape& shape,
+            const std::string& software)
+{
     const Framebuffer& fb = framebuffer();
     const Picture picture(shape);
     const int width = picture.width();
@@ -100,55 +165,8 @@ bool encode(std::vector<uint8_t>& out, std::string& error, const PictureShape& s
             row[1 + i] = uint8_t(pixels[2 * i] << 4 | pixels[2 * i + 1]);
         }
     }
-
-    out.assign(kSignature, kSignature + sizeof kSignature);
-
-    uint8_t header[13] = {};
-    header[0] = uint8_t(width >> 24);
-    header[1] = uint8_t(width >> 16);
-    header[2] = uint8_t(width >> 8);
-    header[3] = uint8_t(width);
-    header[4] = uint8_t(height >> 24);
-    header[5] = uint8_t(height >> 16);
-    header[6] = uint8_t(height >> 8);
-    header[7] = uint8_t(height);
-    header[8] = nibbles ? 4 : 8;   // bits per pixel
-    header[9] = 3;   // indexed colour; compression, filter and interlace methods stay 0
-    put_chunk(out, "IHDR", header, sizeof header);
-
-    Rgb colours[kMixedColours];
-    picture.palette(fb.palette, colours);
-    uint8_t palette[kMixedColours * 3];
-    for (int i = 0; i < picture.colours(); ++i) {
-        palette[3 * i] = colours[i].r;
-        palette[3 * i + 1] = colours[i].g;
-        palette[3 * i + 2] = colours[i].b;
-    }
-    put_chunk(out, "PLTE", palette, static_cast<size_t>(picture.colours()) * 3);
-
-    // Keyword, NUL, text: marks the file as one this program wrote.
-    const std::string text = std::string(kSoftwareKey, sizeof kSoftwareKey) + png_software();
-    put_chunk(out, "tEXt", reinterpret_cast<const uint8_t*>(text.data()), text.size());
-
-    // Room for the worst case, of which a picture uses little: left uninitialised, so that the
-    // pages it does not use are never touched.
-    static std::unique_ptr<uint8_t[]> packed;
-    static size_t packed_room = 0;
-    if (const size_t bound = libdeflate_zlib_compress_bound(zlib, raw.size());
-        bound > packed_room) {
-        packed.reset(new uint8_t[bound]);
-        packed_room = bound;
-    }
-    const size_t size =
-        libdeflate_zlib_compress(zlib, raw.data(), raw.size(), packed.get(), packed_room);
-    if (size == 0) {
-        out.clear();
-        error = "cannot compress the picture";
-        return false;
-    }
-    put_chunk(out, "IDAT", packed.get(), size);
-    put_chunk(out, "IEND", nullptr, 0);
-    return true;
+    return assemble(out, error, width, height, nibbles ? 4 : 8, 3, palette_bytes(picture), raw,
+                    software);
 }
 
 }   // namespace
@@ -158,15 +176,42 @@ std::string png_software()
     return kProgramMark;
 }
 
-bool encode_png(std::vector<uint8_t>& out, std::string& error, const PictureShape& shape)
+bool encode_png(std::vector<uint8_t>& out, std::string& error, const PictureShape& shape,
+                const std::string& software)
 {
-    return encode(out, error, shape);
+    return encode(out, error, shape, software);
+}
+
+bool encode_thumbnail(std::vector<uint8_t>& out, std::string& error, const std::string& software)
+{
+    const Picture picture(PictureShape{1, true});
+    const std::vector<uint8_t> palette = palette_bytes(picture);
+    constexpr size_t kRow = 1 + 3 * kThumbnailWidth;
+    std::vector<uint8_t> raw(kRow * kThumbnailHeight);
+    std::vector<uint8_t> pair(2 * kScreenWidth);
+    for (int y = 0; y < kThumbnailHeight; ++y) {
+        picture.render(framebuffer(), 2 * y, 2, 0, kScreenWidth, pair.data(), kScreenWidth);
+        uint8_t* row = raw.data() + kRow * static_cast<size_t>(y);
+        row[0] = 0;
+        for (size_t x = 0; x < kThumbnailWidth; ++x) {
+            const uint8_t corners[4] = {pair[2 * x], pair[2 * x + 1], pair[kScreenWidth + 2 * x],
+                                        pair[kScreenWidth + 2 * x + 1]};
+            for (size_t c = 0; c < 3; ++c) {
+                unsigned sum = 2;   // rounds the mean of the four to the nearest
+                for (uint8_t index : corners) {
+                    sum += palette[3 * index + c];
+                }
+                row[1 + 3 * x + c] = uint8_t(sum / 4);
+            }
+        }
+    }
+    return assemble(out, error, kThumbnailWidth, kThumbnailHeight, 8, 2, {}, raw, software);
 }
 
 bool write_png(const char* path, std::string& error, const PictureShape& shape)
 {
     std::vector<uint8_t> data;
-    if (!encode(data, error, shape)) {
+    if (!encode(data, error, shape, png_software())) {
         return false;
     }
     std::FILE* f = std::fopen(path, "wb");

@@ -13,13 +13,22 @@
 
 namespace klarven {
 
+// The text of the "Software" chunk of every PNG written by default: "KLARVEN <version>".
+std::string png_software();
+
 // False, with `error` set, when the file cannot be written.
 bool write_png(const char* path, std::string& error, const PictureShape& shape = {});
-// The same PNG into memory.
-bool encode_png(std::vector<uint8_t>& out, std::string& error, const PictureShape& shape = {});
+// The same PNG into memory, with `software` as the text of its "Software" chunk (a text that
+// begins "KLARVEN ").
+bool encode_png(std::vector<uint8_t>& out, std::string& error, const PictureShape& shape = {},
+                const std::string& software = png_software());
 
-// The text of the "Software" chunk of every PNG written: "KLARVEN <version>".
-std::string png_software();
+// A thumbnail of the framebuffer: the picture at 4:3, kThumbnailWidth x kThumbnailHeight,
+// every pixel the mean colour of a 2 x 2 block of the 640 x 480 picture, in true colour.
+constexpr int kThumbnailWidth = 320;
+constexpr int kThumbnailHeight = 240;
+bool encode_thumbnail(std::vector<uint8_t>& out, std::string& error, const std::string& software);
+
 // The text of the "Software" chunk of the PNG file at `path`, or "" when it has none or is no
 // PNG (only the chunks before the picture data are read).
 std::string read_png_software(const char* path);

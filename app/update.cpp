@@ -1,0 +1,145 @@
+// Marks and the freshness of files already written.
+#include "app/update.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "state/options.h"
+#include "state/version.h"
+
+namespace klarven {
+
+namespace {
+
+std::string profile_part()
+{
+    return opt.profile == Profile::Extended ? " /x" : "";
+}
+
+std::string shape_part()
+{
+    std::string text;
+    if (opt.SCALE > 1) {
+        text += " /scale " + std::to_string(opt.SCALE);
+    }
+    if (opt.ASPECT != OFF) {
+        text += " /aspect";
+    }
+    return text;
+}
+
+int64_t changed_ns(const struct stat& st)
+{
+    return int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+// The regular file `path` opened for reading when it changed no earlier than `since`; -1
+// otherwise. Never through a link: a link is no file this program wrote.
+int open_fresh(const std::string& path, int64_t since)
+{
+    if (since < 0) {
+        return -1;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || changed_ns(st) < since) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Whether `path`, changed no earlier than `since`, begins with `head` (and, with `whole`, holds
+// nothing more).
+bool holds(const std::string& path, int64_t since, const std::string& head, bool whole)
+{
+    const int fd = open_fresh(path, since);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat st {};
+    if (whole && (::fstat(fd, &st) != 0 || size_t(st.st_size) != head.size())) {
+        ::close(fd);
+        return false;
+    }
+    std::string bytes(head.size(), '\0');
+    size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::pread(fd, bytes.data() + got, bytes.size() - got, off_t(got));
+        if (n <= 0) {
+            break;
+        }
+        got += size_t(n);
+    }
+    ::close(fd);
+    return got == head.size() && bytes == head;
+}
+
+}   // namespace
+
+std::string picture_mark()
+{
+    return kProgramMark + profile_part() + shape_part();
+}
+
+std::string animation_mark()
+{
+    std::string mark = picture_mark();
+    if (opt.LINE_SPEED != 0) {
+        mark += " /b " + std::to_string(opt.LINE_SPEED);
+    }
+    if (opt.DELAY_MODE != OFF) {
+        mark += " /d " + std::to_string(opt.DELAY);
+    }
+    if (opt.GIF_LOOP != OFF) {
+        mark += " /loop";
+    }
+    return mark;
+}
+
+std::string thumbnail_mark()
+{
+    return kProgramMark + profile_part();
+}
+
+std::string page_mark(bool png, bool gif)
+{
+    return picture_mark() + (png ? " /png" : "") + (gif ? " /gif" : "");
+}
+
+int64_t input_time(const Match& match)
+{
+    struct stat st {};
+    if (match.standard_input || ::stat(match.file().c_str(), &st) != 0) {
+        return -1;
+    }
+    return changed_ns(st);
+}
+
+bool up_to_date(const std::string& path, int64_t since, const std::string& mark,
+                std::string (*read_mark)(int fd))
+{
+    const int fd = open_fresh(path, since);
+    if (fd < 0) {
+        return false;
+    }
+    const bool same = read_mark(fd) == mark;
+    ::close(fd);
+    return same;
+}
+
+bool begins_with(const std::string& path, int64_t since, const std::string& head)
+{
+    return holds(path, since, head, false);
+}
+
+bool file_holds(const std::string& path, const std::string& bytes)
+{
+    return holds(path, 0, bytes, true);
+}
+
+}   // namespace klarven
