@@ -448,6 +448,8 @@
     // ---- start ----
 
     async function start() {
+        // The module compiles while the page is set up.
+        const loading = Promise.all([Klarven.load(), Klarven.load()]);
         const params = new URLSearchParams(location.search);
         extended.checked = (params.get('x') ?? stored('extended', '1')) !== '0';
         const wanted = params.get('speed') ?? stored('speed', '14400');
@@ -472,7 +474,7 @@
         lineHeight = probe.getBoundingClientRect().height || 16;
         probe.remove();
 
-        [drawer, helper] = await Promise.all([Klarven.load(), Klarven.load()]);
+        [drawer, helper] = await loading;
 
         document.addEventListener('keydown', onKey);
         button('play', togglePause);
