@@ -173,7 +173,7 @@ int show_match(const RunMode& mode, const Match& match, BatchReport& report, boo
     }
     set_match_icons(match);
 
-    mode.open(has_sauce ? &sauce : nullptr);
+    mode.open(match, has_sauce ? &sauce : nullptr);
     const FileLimit limit;
     uint64_t commands = 0;
     bool limited = false;

@@ -14,6 +14,7 @@
 #include "app/update.h"
 #include "console/console.h"
 #include "console/messages.h"
+#include "files/output_file.h"
 #include "decode/listing.h"
 #include "host/host.h"
 #include "output/animation.h"
@@ -38,7 +39,14 @@ Animation& recording()
     static Animation animation;
     return animation;
 }
-std::string recording_error;   // why the recording could not start, if it could not
+// The GIF being written: its frames go into the temporary file as they are made (or to standard
+// output with "/out -", `recording_target` then "").
+OutputFile recording_file;
+std::string recording_target;
+bool recording_started = false;
+bool recording_cut = false;      // the GIF finished last reached its limit before the drawing ended
+std::string recording_error;     // why the recording could not start, if it could not
+std::string recording_refusal;   // the message for a target refused when the drawing began
 
 // The folder the pictures of `match` go into: next to the input (for a member of an archive,
 // in a folder named after the archive), or into /out's folder at the match's place there. The
@@ -86,6 +94,75 @@ void forget_pictures_written()
 
 namespace {
 
+// Whether the picture `written` of `match` may be written, its folders made; false, with the
+// message to give in `refusal`, when not.
+bool picture_target_ready(const Match& match, const std::string& written, std::string& refusal)
+{
+    // A picture another input of the run wrote names both inputs.
+    if (const auto earlier = written_by.find(written_key(written)); earlier != written_by.end()) {
+        refusal = "cannot write " + quote_name(written) + " for " + quote_name(match.path()) +
+                  ": it was written for " + quote_name(earlier->second) + " earlier in this run";
+        return false;
+    }
+    std::string root, rel, error;
+    picture_folder(match, root, rel);
+    if (!make_output_folders(root, rel, error)) {
+        refusal = "cannot write " + quote_name(written) + ": " + error;
+        return false;
+    }
+    return true;
+}
+
+// Ends the recording begun for the file: the GIF is complete and renamed over its target, or,
+// with `keep` false, its temporary file is removed. False, with `error` set, when the GIF
+// could not be made or written.
+bool finish_recording(bool keep, std::string& error)
+{
+    if (!recording_started) {
+        return false;
+    }
+    recording_started = false;
+    serial_end();
+    if (!recording_error.empty()) {
+        error = recording_error;
+        return false;
+    }
+    if (!recording().finish(error) || !keep) {
+        recording_file.discard();
+        return false;
+    }
+    recording_cut = !recording().cut().empty();
+    return recording_target.empty() || recording_file.commit(error);
+}
+
+// The GIF of the finished file, begun by begin_recording(): as export_picture() for the others.
+bool finish_gif(const Match& match, std::string& written)
+{
+    std::string error;
+    bool wrote = false;
+    if (run_args.out_to_stdout()) {
+        written.clear();
+        wrote = finish_recording(true, error);
+        if (!wrote) {
+            message("cannot write the picture of " + quote_name(match.path()) +
+                    " to standard output: " + error);
+        }
+    } else if (written = export_name(match, ".gif"); !recording_refusal.empty()) {
+        message(recording_refusal);
+    } else if (finish_recording(true, error)) {
+        note_written_by(written, match.path());
+        wrote = true;
+    } else {
+        message("cannot write " + quote_name(written) + ": " + error);
+    }
+    if (wrote && recording_cut) {
+        const std::string gif =
+            written.empty() ? "the GIF on standard output" : quote_name(written);
+        message(gif + " ends before the drawing does: " + recording().cut());
+    }
+    return wrote;
+}
+
 // Makes one picture of the finished file with `encode` and writes it under the match's name
 // with `extension`. False, with a message on standard error, when it cannot be made or
 // written.
@@ -93,6 +170,9 @@ bool export_picture(const Match& match, const char* extension, const OutputKind&
                     bool (*encode)(std::vector<uint8_t>&, std::string&, const std::string&),
                     const std::string& mark, std::string& written)
 {
+    if (encode == nullptr) {
+        return finish_gif(match, written);
+    }
     std::vector<uint8_t> bytes;
     std::string error;
     if (run_args.out_to_stdout()) {
@@ -107,18 +187,16 @@ bool export_picture(const Match& match, const char* extension, const OutputKind&
         return true;
     }
     written = export_name(match, extension);
-    std::string root, rel;
-    picture_folder(match, root, rel);
-    const bool made = encode(bytes, error, mark);
-    // A picture another input of the run wrote names both inputs.
-    if (const auto earlier = written_by.find(written_key(written));
-        made && earlier != written_by.end()) {
-        message("cannot write " + quote_name(written) + " for " + quote_name(match.path()) +
-                ": it was written for " + quote_name(earlier->second) + " earlier in this run");
+    if (!encode(bytes, error, mark)) {
+        message("cannot write " + quote_name(written) + ": " + error);
         return false;
     }
-    if (made && make_output_folders(root, rel, error) &&
-        write_output(written, kind, bytes.data(), bytes.size(), error)) {
+    std::string refusal;
+    if (!picture_target_ready(match, written, refusal)) {
+        message(refusal);
+        return false;
+    }
+    if (write_output(written, kind, bytes.data(), bytes.size(), error)) {
         note_written_by(written, match.path());
         return true;
     }
@@ -129,12 +207,6 @@ bool export_picture(const Match& match, const char* extension, const OutputKind&
 bool encode_png_picture(std::vector<uint8_t>& out, std::string& error, const std::string& mark)
 {
     return encode_png(out, error, export_shape(), mark);
-}
-
-// The GIF's comment was written when its recording began.
-bool finish_gif(std::vector<uint8_t>& out, std::string& error, const std::string&)
-{
-    return finish_recording(out, error);
 }
 
 bool png_asked()
@@ -158,9 +230,10 @@ std::string read_png_mark(int fd)
 }
 
 // The kinds of picture a finished file can give, one row each: whether the run asks for it,
-// its extension, its output rules, what makes its bytes, the mark it carries and how that is
-// read back, and which of the file's outcomes it is. A batch converts every kind the options
-// ask for in its workers.
+// its extension, its output rules, what makes its bytes at the end of the file (none for the
+// GIF, written while the file is drawn), the mark it carries and how that is read back, and
+// which of the file's outcomes it is. A batch converts every kind the options ask for in its
+// workers.
 struct PictureExport {
     bool (*asked)();
     const char* extension;
@@ -173,7 +246,7 @@ struct PictureExport {
 const PictureExport kPictureExports[] = {
     {png_asked, ".png", &kPngOutput, encode_png_picture, picture_mark, read_png_mark,
      &FileOutcome::png},
-    {gif_asked, ".gif", &kGifOutput, finish_gif, animation_mark, gif_comment, &FileOutcome::gif},
+    {gif_asked, ".gif", &kGifOutput, nullptr, animation_mark, gif_comment, &FileOutcome::gif},
     {thumbnail_asked, ".thumb.png", &kPngOutput, encode_thumbnail, thumbnail_mark, read_png_mark,
      &FileOutcome::thumbnail},
 };
@@ -199,6 +272,10 @@ bool pictures_current(const Match& match, FileOutcome& outcome)
 bool export_pictures(const Match& match, bool whole, std::vector<std::string>& written,
                      FileOutcome& outcome)
 {
+    std::string ignored;
+    if (!whole || (gif_asked() && outcome.gif)) {
+        finish_recording(false, ignored);   // a GIF that is not written, or that stands
+    }
     if (!whole) {
         return true;
     }
@@ -209,7 +286,9 @@ bool export_pictures(const Match& match, bool whole, std::vector<std::string>& w
         }
         std::string name;
         const bool wrote = export_picture(match, e.extension, *e.kind, e.encode, e.mark(), name);
-        all = all && wrote;
+        // A GIF that reached its limit is written, but without the end of the drawing.
+        const bool complete = e.encode != nullptr || !recording_cut;
+        all = all && wrote && complete;
         outcome.*e.stands = wrote;
         if (wrote && !name.empty()) {
             written.push_back(name);
@@ -364,24 +443,34 @@ PictureShape export_shape()
     return {opt.SCALE, opt.ASPECT != OFF};
 }
 
-void begin_recording()
+void begin_recording(const Match& match)
 {
     recording_error.clear();
-    if (!recording().begin(export_shape(), opt.GIF_LOOP != OFF, recording_error,
+    recording_refusal.clear();
+    recording_target.clear();
+    recording_started = false;
+    recording_cut = false;
+    GifSink sink = [](const uint8_t* data, size_t size) {
+        console_pass_on({reinterpret_cast<const char*>(data), size});
+    };
+    if (!run_args.out_to_stdout()) {
+        recording_target = export_name(match, ".gif");
+        if (!picture_target_ready(match, recording_target, recording_refusal)) {
+            return;   // nothing to record: the refusal is said at the end of the file
+        }
+        sink = [](const uint8_t* data, size_t size) { recording_file.write(data, size); };
+    }
+    recording_started = true;
+    if (!recording_target.empty() &&
+        !recording_file.open(recording_target, kGifOutput, recording_error)) {
+        return;
+    }
+    if (!recording().begin(export_shape(), opt.GIF_LOOP != OFF, sink, recording_error,
                            animation_mark())) {
+        recording_file.discard();
         return;
     }
     serial_begin(opt.LINE_SPEED != 0 ? opt.LINE_SPEED : kDefaultLineSpeed, &recording());
-}
-
-bool finish_recording(std::vector<uint8_t>& gif, std::string& error)
-{
-    serial_end();
-    if (!recording_error.empty()) {
-        error = recording_error;
-        return false;
-    }
-    return recording().finish(gif, error);
 }
 
 }   // namespace klarven

@@ -2,9 +2,7 @@
 // written next to the input, into /out's folder or to standard output ("/out -").
 #pragma once
 
-#include <cstdint>
 #include <string>
-#include <vector>
 
 #include "app/gallery.h"
 #include "app/matches.h"
@@ -15,12 +13,11 @@ namespace klarven {
 
 // The picture shape the options ask for (/scale, /aspect).
 PictureShape export_shape();
-// The screen has just been opened for a file: with /gif the recording of its drawing starts,
-// frames taken as the serial line brings the file in (at /b's speed, or the default one).
-void begin_recording();
-// The file has been drawn: the GIF of its drawing, and the recording ends. False, with
-// `error` set, when the recording could not be made.
-bool finish_recording(std::vector<uint8_t>& gif, std::string& error);
+// The screen has just been opened for `match`: with /gif the recording of its drawing starts,
+// frames taken as the serial line brings the file in (at /b's speed, or the default one) and
+// written to the GIF's temporary file as they are made (to standard output with "/out -"),
+// once its name passed the checks a picture's must pass. export_pictures() ends it.
+void begin_recording(const Match& match);
 
 // Whether every picture of `match` the run asks for (with /html its thumbnail too) is up to
 // date (/update): each one that is stands in `outcome` and is counted there.
@@ -28,7 +25,8 @@ bool pictures_current(const Match& match, FileOutcome& outcome);
 // The pictures the options ask for, of the file just drawn, but those `outcome` has standing;
 // the names written go into `written`, and each one written stands in `outcome`. False when
 // one could not be made or written (a message on standard error says why). Nothing is written
-// of a file that could not be read whole (`whole` false).
+// of a file that could not be read whole (`whole` false). A GIF that reached its limit before
+// the drawing ended is written, said, and counts as failed.
 bool export_pictures(const Match& match, bool whole, std::vector<std::string>& written,
                      FileOutcome& outcome);
 // The kinds of file the options ask for (pictures, with /html thumbnails and pages): how many

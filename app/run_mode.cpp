@@ -117,7 +117,7 @@ int window_start(const std::vector<Match>& matches)
     return keys_from_terminal(matches);
 }
 
-void window_open(const SauceRecord* sauce)
+void window_open(const Match&, const SauceRecord* sauce)
 {
     GET_GRAPHIC();
     if (Presenter* window = presenter()) {
@@ -162,7 +162,7 @@ bool window_end(FileEnd& file)
 
 // ---- the listing ----
 
-void listing_open(const SauceRecord*)
+void listing_open(const Match&, const SauceRecord*)
 {
     if (opt.EGAVGA_MODE) {
         textmode(C4350);
@@ -218,12 +218,12 @@ int export_start(const std::vector<Match>& matches)
     return 0;
 }
 
-void export_open(const SauceRecord*)
+void export_open(const Match& match, const SauceRecord*)
 {
     GET_GRAPHIC();
     // A GIF's frames are taken by the line the file comes in on.
     if (opt.GIF_EXPORT != OFF) {
-        begin_recording();
+        begin_recording(match);
     }
 }
 

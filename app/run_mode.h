@@ -5,7 +5,8 @@
 //   start     once, before the first file: what the mode needs of the run (the window, the
 //             keys' terminal, the folder the pictures go into); an exit code other than 0 ends
 //             the run before any file is read;
-//   open      a file's input (and echo file) is open: the screen it is shown on is made ready;
+//   open      a file's input (and echo file) is open: the screen it is shown on is made ready
+//             (and, for a GIF, the file it goes into);
 //   before    before each command is read (the keys are polled);
 //   command   one command has been read: it is listed or drawn, and shown;
 //   after     after it (the delay and step waits, the pause of the line);
@@ -50,7 +51,7 @@ struct RunMode {
     // and the run goes on, and several files are shared out among workers (app/batch.h).
     bool interactive;
     int (*start)(const std::vector<Match>& matches);
-    void (*open)(const SauceRecord* sauce);
+    void (*open)(const Match& match, const SauceRecord* sauce);
     void (*before)();
     void (*command)();
     void (*after)();

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace klarven {
 
@@ -44,7 +45,7 @@ uint32_t packed(const Rgb& c)
 
 }   // namespace
 
-bool Animation::begin(const PictureShape& shape, bool loop, std::string& error,
+bool Animation::begin(const PictureShape& shape, bool loop, GifSink sink, std::string& error,
                       const std::string& comment)
 {
     if (!(picture_.shape() == shape)) {
@@ -58,8 +59,9 @@ bool Animation::begin(const PictureShape& shape, bool loop, std::string& error,
     Rgb palette[kMixedColours] = {};
     picture_.palette(global_, palette);
     error_.clear();
-    if (!gif_.begin(picture_.width(), picture_.height(), palette, table_size_, loop, error,
-                    comment)) {
+    cut_.clear();
+    if (!gif_.begin(picture_.width(), picture_.height(), palette, table_size_, loop,
+                    std::move(sink), error, comment)) {
         return false;
     }
     last_time_ = 0;
@@ -82,12 +84,16 @@ void Animation::advance(uint64_t time_us)
     next_due_ += (time_us - next_due_ + kFrameIntervalUs - 1) / kFrameIntervalUs * kFrameIntervalUs;
 }
 
-bool Animation::finish(std::vector<uint8_t>& out, std::string& error)
+bool Animation::finish(std::string& error)
 {
     capture(next_due_);
-    hold_until(next_due_ + kFinalHoldUs);
-    if (error_.empty() && !gif_.finish(out, error_)) {
-        out.clear();
+    if (cut_.empty()) {
+        hold_until(next_due_ + kFinalHoldUs);
+    } else {
+        gif_.set_delay(unsigned(kFinalHoldUs / kUsPerCentisecond));
+    }
+    if (error_.empty()) {
+        gif_.finish(error_);
     }
     if (!error_.empty()) {
         error = error_;
@@ -144,7 +150,7 @@ bool Animation::changed(Rect& rect) const
 void Animation::capture(uint64_t time_us)
 {
     Rect rect;
-    if (!error_.empty() || !changed(rect)) {
+    if (!error_.empty() || !cut_.empty() || !changed(rect)) {
         return;
     }
     hold_until(time_us);
@@ -165,7 +171,7 @@ void Animation::capture(uint64_t time_us)
 void Animation::hold_until(uint64_t time_us)
 {
     uint64_t delay = (time_us - last_time_) / kUsPerCentisecond;
-    while (delay > kMaxGifDelay && error_.empty()) {
+    while (delay > kMaxGifDelay && error_.empty() && cut_.empty()) {
         gif_.set_delay(kMaxGifDelay);
         delay -= kMaxGifDelay;
         write({0, 0, 0, 0});
@@ -193,6 +199,14 @@ void Animation::render(const Rect& rect, std::vector<uint8_t>& out) const
 void Animation::write(const Rect& rect, const std::vector<uint8_t>* before,
                       const uint8_t* before_palette)
 {
+    if (gif_.frames() >= max_frames_) {
+        cut_ = "it reached " + std::to_string(max_frames_) + " frames";
+    } else if (gif_.bytes() >= max_bytes_) {
+        cut_ = "it reached " + std::to_string(max_bytes_ >> 20) + " MB";
+    }
+    if (!cut_.empty()) {
+        return;
+    }
     render(rect, rows_);
     Rgb palette[kMixedColours] = {};
     picture_.palette(shown_.palette, palette);

@@ -2,7 +2,9 @@
 //
 // A frame's display time is only known when the next frame is due, but giflib writes the
 // graphic control block (which holds it) before the frame's pixels. The block is written with
-// no delay and its two delay bytes are filled in afterwards, in the bytes kept in memory.
+// no delay and its two delay bytes are filled in afterwards: the bytes from the block on are
+// held back until the next frame starts (or the file ends), everything before them is final
+// and goes to the sink.
 #include "output/gif_writer.h"
 
 #include "state/version.h"
@@ -23,10 +25,11 @@ GifFileType* as_gif(void* p)
     return static_cast<GifFileType*>(p);
 }
 
+// giflib's output: into the bytes held back.
 int append(GifFileType* gif, const GifByteType* data, int length)
 {
-    auto* out = static_cast<std::vector<uint8_t>*>(gif->UserData);
-    out->insert(out->end(), data, data + length);
+    static_cast<std::string*>(gif->UserData)
+        ->append(reinterpret_cast<const char*>(data), size_t(length));
     return length;
 }
 
@@ -69,15 +72,28 @@ void GifWriter::close()
     }
 }
 
+void GifWriter::pass_on()
+{
+    if (!held_.empty()) {
+        sink_(reinterpret_cast<const uint8_t*>(held_.data()), held_.size());
+        passed_ += held_.size();
+        held_.clear();
+    }
+    delay_at_ = 0;
+}
+
 bool GifWriter::begin(int width, int height, const Rgb* palette, int colours, bool loop,
-                      std::string& error, const std::string& comment)
+                      GifSink sink, std::string& error, const std::string& comment)
 {
     close();
-    bytes_.clear();
+    sink_ = std::move(sink);
+    held_.clear();
     delay_at_ = 0;
+    passed_ = 0;
+    frames_ = 0;
     colours_ = colours;
     int code = 0;
-    GifFileType* gif = EGifOpen(&bytes_, append, &code);
+    GifFileType* gif = EGifOpen(&held_, append, &code);
     if (gif == nullptr) {
         error = failure("cannot start the GIF encoder", code);
         return false;
@@ -125,12 +141,14 @@ bool GifWriter::frame(int left, int top, int width, int height, uint8_t* pixels,
     gcb.TransparentColor = transparent >= 0 ? transparent : NO_TRANSPARENT_COLOR;
     GifByteType block[4];
     const size_t size = EGifGCBToExtension(&gcb, block);
-    const size_t at = bytes_.size();
+    // The frame before, its delay set, is final now.
+    pass_on();
     if (EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(size), block) != GIF_OK) {
         error = failure("cannot write a GIF frame", gif->Error);
         return false;
     }
-    delay_at_ = at + kDelayOffset;
+    delay_at_ = kDelayOffset;
+    ++frames_;
 
     ColorMapObject* map = local != nullptr ? colour_map(local, colours_) : nullptr;
     const bool placed = (local == nullptr || map != nullptr) &&
@@ -157,15 +175,15 @@ bool GifWriter::frame(int left, int top, int width, int height, uint8_t* pixels,
 
 void GifWriter::set_delay(unsigned centiseconds)
 {
-    if (delay_at_ == 0 || delay_at_ + 1 >= bytes_.size()) {
+    if (delay_at_ == 0 || delay_at_ + 1 >= held_.size()) {
         return;
     }
     const unsigned delay = std::min(centiseconds, kMaxGifDelay);
-    bytes_[delay_at_] = static_cast<uint8_t>(delay & 0xFF);
-    bytes_[delay_at_ + 1] = static_cast<uint8_t>(delay >> 8);
+    held_[delay_at_] = static_cast<char>(delay & 0xFF);
+    held_[delay_at_ + 1] = static_cast<char>(delay >> 8);
 }
 
-bool GifWriter::finish(std::vector<uint8_t>& out, std::string& error)
+bool GifWriter::finish(std::string& error)
 {
     GifFileType* gif = as_gif(gif_);
     if (gif == nullptr) {
@@ -178,8 +196,7 @@ bool GifWriter::finish(std::vector<uint8_t>& out, std::string& error)
         error = failure("cannot end the GIF", code);
         return false;
     }
-    out.swap(bytes_);
-    bytes_.clear();
+    pass_on();
     return true;
 }
 

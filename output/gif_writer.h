@@ -1,11 +1,13 @@
-// An animated GIF built in memory, one frame after another. Every file carries a comment
-// naming this program and its version, before its first frame.
+// An animated GIF written one frame after another. Its bytes go to a sink as soon as they are
+// final: only the frame being written is held, so memory stays the same however many frames
+// there are. Every file carries a comment naming this program and its version, before its
+// first frame.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
-#include <vector>
 
 #include "device/graphics.h"
 #include "files/output_file.h"
@@ -14,6 +16,9 @@
 namespace klarven {
 
 constexpr unsigned kMaxGifDelay = 65535;   // hundredths of a second, the most one frame can hold
+
+// Where a GIF's bytes go, in order.
+using GifSink = std::function<void(const uint8_t* data, size_t size)>;
 
 class GifWriter {
 public:
@@ -24,8 +29,9 @@ public:
 
     // Starts a file of `width` x `height` pixels whose global colour table is `palette`
     // (`colours` entries, a power of two from 2 to 256). `loop` makes viewers play it again and again; without
-    // it they play it once. False, with `error` set, when the encoder cannot start.
-    bool begin(int width, int height, const Rgb* palette, int colours, bool loop,
+    // it they play it once. The bytes go to `sink`. False, with `error` set, when the encoder
+    // cannot start.
+    bool begin(int width, int height, const Rgb* palette, int colours, bool loop, GifSink sink,
                std::string& error, const std::string& comment = kProgramMark);
     // A frame covering the rectangle of `width` x `height` pixels at (left, top): colour
     // indexes one a byte, `stride` bytes from row to row (the rows are modified). `local`
@@ -36,14 +42,23 @@ public:
                const Rgb* local, int transparent, std::string& error);
     // How long the last frame is shown, in hundredths of a second (at most kMaxGifDelay).
     void set_delay(unsigned centiseconds);
-    // Ends the file and hands over its bytes.
-    bool finish(std::vector<uint8_t>& out, std::string& error);
+    // Ends the file: its last bytes go to the sink.
+    bool finish(std::string& error);
+    // The frames and the bytes of the file so far.
+    uint64_t frames() const { return frames_; }
+    uint64_t bytes() const { return passed_ + held_.size(); }
 
 private:
+    void pass_on();
     void close();
     void* gif_ = nullptr;   // the giflib encoder
-    std::vector<uint8_t> bytes_;
-    size_t delay_at_ = 0;   // where the last frame's delay is in bytes_, 0 before the first
+    GifSink sink_;
+    // The bytes not yet passed on: from the last frame's graphic control block on, whose delay
+    // set_delay may still change.
+    std::string held_;
+    size_t delay_at_ = 0;   // where the last frame's delay is in held_, 0 before the first
+    uint64_t passed_ = 0;   // bytes given to the sink
+    uint64_t frames_ = 0;
     int colours_ = 0;
 };
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <tuple>
 #include <vector>
 
 #include "output/animation.h"
@@ -22,9 +23,8 @@ class AnimationTest : public GraphicsTest {
 protected:
     DecodedGif finish()
     {
-        std::vector<uint8_t> bytes;
         std::string error;
-        EXPECT_TRUE(animation.finish(bytes, error)) << error;
+        EXPECT_TRUE(animation.finish(error)) << error;
         DecodedGif gif = decode_gif(bytes, true);
         EXPECT_TRUE(gif.ok) << gif.error;
         return gif;
@@ -32,7 +32,11 @@ protected:
     void begin(const PictureShape& shape = {}, bool loop = false)
     {
         std::string error;
-        ASSERT_TRUE(animation.begin(shape, loop, error)) << error;
+        bytes.clear();
+        const auto sink = [this](const uint8_t* data, size_t size) {
+            bytes.insert(bytes.end(), data, data + size);
+        };
+        ASSERT_TRUE(animation.begin(shape, loop, sink, error)) << error;
     }
     // The picture of `shape` in the colours shown, as a viewer should end up showing it.
     static std::vector<uint32_t> expected_screen(const PictureShape& shape)
@@ -51,6 +55,7 @@ protected:
         return rgb;
     }
     Animation animation;
+    std::vector<uint8_t> bytes;   // what the GIF has written so far
 };
 
 // Drawing that ends at 10, 30 and 120 ms: the frames at 0, 50 and 150 ms, each the rectangle
@@ -131,6 +136,45 @@ TEST_F(AnimationTest, LongPausesKeepTheirWholeLength)
     EXPECT_EQ(gif.frames.back().screen, expected_screen({}));
 }
 
+// At its limit of frames or bytes the GIF ends with the last frame it wrote, held as the end
+// of any GIF is, and says why; the drawing after it is left out.
+TEST_F(AnimationTest, EndsValidAtItsLimit)
+{
+    for (const auto& [frames, most_bytes, why] :
+         {std::tuple{3ull, 1ull << 30, "3 frames"}, std::tuple{1000ull, 1ull << 20, "1 MB"}}) {
+        SCOPED_TRACE(why);
+        animation.set_limits(frames, most_bytes);
+        begin();
+        std::vector<uint32_t> at_limit;
+        uint32_t noise = 1;
+        for (int step = 1; step <= 20; ++step) {
+            // Noise over the whole screen: every frame is large, so the byte limit comes soon.
+            for (auto& row : framebuffer().pixels) {
+                for (uint8_t& pixel : row) {
+                    noise = noise * 1664525u + 1013904223u;
+                    pixel = uint8_t(noise >> 28);
+                }
+            }
+            if (step == 2) {
+                at_limit = expected_screen({});   // the third frame (at 100 ms) shows this
+            }
+            animation.advance(uint64_t(step) * 50 * kMs + kMs);
+        }
+        const DecodedGif gif = finish();
+        EXPECT_NE(animation.cut().find(why), std::string::npos) << animation.cut();
+        ASSERT_FALSE(gif.frames.empty());
+        EXPECT_EQ(gif.frames.back().delay_cs, 300);
+        if (frames == 3) {
+            ASSERT_EQ(gif.frames.size(), 3u);
+            EXPECT_EQ(gif.frames.back().screen, at_limit);
+        } else {
+            EXPECT_LT(gif.frames.size(), 20u);
+            EXPECT_LT(bytes.size(), (1u << 20) + 640 * 350 * 2);
+        }
+        animation.set_limits(kMaxGifFrames, kMaxGifBytes);
+    }
+}
+
 TEST_F(AnimationTest, ScaledAndFourByThreeFramesEndOnThePicture)
 {
     for (const PictureShape shape :
@@ -159,9 +203,9 @@ TEST_F(AnimationTest, ScaledAndFourByThreeFramesEndOnThePicture)
 TEST_F(AnimationTest, GifsCarryTheProgramsMarker)
 {
     begin({}, true);
-    std::vector<uint8_t> ours;
     std::string error;
-    ASSERT_TRUE(animation.finish(ours, error)) << error;
+    ASSERT_TRUE(animation.finish(error)) << error;
+    const std::vector<uint8_t> ours = bytes;
     const auto at = std::search(ours.begin(), ours.end(), "KLARVEN", "KLARVEN" + 7);
     ASSERT_NE(at, ours.end());
     std::vector<uint8_t> renamed = ours;
