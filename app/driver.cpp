@@ -56,6 +56,18 @@ bool same_file(const std::string& a, const std::string& b)
            sa.st_ino == sb.st_ino;
 }
 
+// Whether `path` is the file `match` reads: the same name or the same file, standard input
+// included.
+bool is_input(const std::string& path, const Match& match)
+{
+    if (!match.standard_input) {
+        return same_file(path, match.file());
+    }
+    struct stat in, st;
+    return fstat(STDIN_FILENO, &in) == 0 && S_ISREG(in.st_mode) && stat(path.c_str(), &st) == 0 &&
+           in.st_dev == st.st_dev && in.st_ino == st.st_ino;
+}
+
 // One pass of the command loop: the mode's steps around the command read, and the serial line
 // told how far the file has come. False when it read no command.
 bool command_pass(const RunMode& mode)
@@ -408,17 +420,19 @@ int klarven_main(int argc, char** argv)
     set_further_icon_folders(run_args.icon_folders);
     // Nothing the run reads is ever written over: the echo file is refused before anything is
     // touched, and no picture may take an input's place.
+    // Standard input counts as well when it is a file (`klarven - /of < stdin.txt`).
     for (const Match& match : matches) {
-        if (match.standard_input) {
-            continue;
-        }
-        if (opt.OUT_TO_FILE && same_file(outputs.echo_name, match.file())) {
+        if (opt.OUT_TO_FILE && is_input(outputs.echo_name, match)) {
             ERROR_MESSAGE();
             message(quote_name(outputs.echo_name) +
                     " is an input file, not writing the echo file over it");
             return 98;
         }
-        output_protect(match.file());
+        if (match.standard_input) {
+            output_protect_fd(STDIN_FILENO);
+        } else {
+            output_protect(match.file());
+        }
     }
     if (run_args.html && !opt.COMMAND_ONLY) {
         const char* refusal =

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -30,8 +31,52 @@ struct OutputRules {
 
 OutputRules rules;
 
-// The temporary file being written, for a signal handler to remove; empty when none.
-char pending_temp[PATH_MAX] = {};
+// The temporary files being written, for a signal handler (or a batch's parent, when they are
+// in memory it shares) to remove. A slot is free when its first byte is NUL; that byte is
+// written last, so a slot read at any moment holds a whole name or none.
+struct PendingTemps {
+    char paths[kPendingTemps][PATH_MAX];
+};
+PendingTemps own_pending{};
+PendingTemps* pending = &own_pending;
+
+// Records `temp` in a free slot; its index, or -1 when none is free or the name is too long
+// (the file is then removed by the program's own way out only).
+int note_pending(const std::string& temp)
+{
+    if (temp.empty() || temp.size() >= PATH_MAX) {
+        return -1;
+    }
+    for (int slot = 0; slot < kPendingTemps; ++slot) {
+        char* path = pending->paths[slot];
+        if (path[0] == '\0') {
+            std::memcpy(path + 1, temp.c_str() + 1, temp.size());
+            std::atomic_signal_fence(std::memory_order_seq_cst);
+            path[0] = temp[0];
+            return slot;
+        }
+    }
+    return -1;
+}
+
+void forget_pending(int& slot)
+{
+    if (slot >= 0) {
+        pending->paths[slot][0] = '\0';
+        slot = -1;
+    }
+}
+
+// Removes every temporary file recorded in `temps`. Only unlink: safe in a signal handler.
+void discard_all(PendingTemps& temps)
+{
+    for (char* path : temps.paths) {
+        if (path[0] != '\0') {
+            ::unlink(path);
+            path[0] = '\0';
+        }
+    }
+}
 
 constexpr size_t kBufferSize = 64 * 1024;
 
@@ -55,17 +100,25 @@ std::pair<std::string, std::string> split_path(const std::string& path)
     return {path.substr(0, slash + 1), path.substr(slash + 1)};
 }
 
-// Creates the temporary file ".NAME.XXXXXX" beside the target, exclusively (nothing that is
-// there, a link included, is opened), with `mode` less the umask: a new file gets 0666 less
-// the umask as any other, a replaced one at most its old bits. -1 with errno on failure.
-int create_temp(const std::string& folder, const std::string& name, mode_t mode, std::string& temp)
+// Creates the temporary file ".klarven-XXXXXXXX" beside the target, exclusively (nothing that
+// is there, a link included, is opened), with `mode` less the umask: a new file gets 0666 less
+// the umask as any other, a replaced one at most its old bits. Its name is short and of one
+// length whatever the target's, so a target whose name is as long as a name may be still
+// gets one. -1 with errno on failure.
+int create_temp(const std::string& folder, mode_t mode, std::string& temp)
 {
     static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     static uint64_t state = static_cast<uint64_t>(::getpid()) * 0x9E3779B97F4A7C15u ^
                             static_cast<uint64_t>(std::time(nullptr));
+    // A worker of a batch is forked with the parent's state: its process number sets it apart.
+    static pid_t seeded_for = 0;
+    if (seeded_for != ::getpid()) {
+        seeded_for = ::getpid();
+        state ^= static_cast<uint64_t>(seeded_for) * 0xD1B54A32D192ED03u;
+    }
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temp = folder + "." + name + ".";
-        for (int i = 0; i < 6; ++i) {
+        temp = folder + ".klarven-";
+        for (int i = 0; i < 8; ++i) {
             state ^= state << 13;
             state ^= state >> 7;
             state ^= state << 17;
@@ -137,14 +190,12 @@ bool OutputFile::open(const std::string& path, const OutputKind& kind, std::stri
         return false;
     }
     std::string temp;
-    const int fd = create_temp(folder, name, exists ? (old.st_mode & 0777) : 0666, temp);
+    const int fd = create_temp(folder, exists ? (old.st_mode & 0777) : 0666, temp);
     if (fd < 0) {
         error = reason(errno);
         return false;
     }
-    if (temp.size() < sizeof pending_temp) {
-        std::memcpy(pending_temp, temp.c_str(), temp.size() + 1);
-    }
+    slot_ = note_pending(temp);
     fd_ = fd;
     errno_ = 0;
     once_per_run_ = kind.once_per_run;
@@ -226,10 +277,10 @@ bool OutputFile::commit(std::string& error)
     if (errno_ != 0) {
         error = reason(errno_);
         ::unlink(temp_.c_str());
-        pending_temp[0] = '\0';
+        forget_pending(slot_);
         return false;
     }
-    pending_temp[0] = '\0';
+    forget_pending(slot_);
     rules.written[id_of(st)] = once_per_run_;
     return true;
 }
@@ -239,7 +290,7 @@ void OutputFile::discard()
     if (fd_ >= 0) {
         ::close(fd_);
         ::unlink(temp_.c_str());
-        pending_temp[0] = '\0';
+        forget_pending(slot_);
         fd_ = -1;
     }
     buffer_.clear();
@@ -269,6 +320,14 @@ void output_protect(const std::string& path)
     }
 }
 
+void output_protect_fd(int fd)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        rules.inputs.insert(id_of(st));
+    }
+}
+
 void output_note_written(const std::string& path, const OutputKind& kind)
 {
     struct stat st {};
@@ -282,17 +341,32 @@ void output_reset()
     rules = OutputRules{};
 }
 
-const char* output_pending_temp()
-{
-    return pending_temp[0] != '\0' ? pending_temp : nullptr;
-}
-
 void output_discard_pending()
 {
-    if (pending_temp[0] != '\0') {
-        ::unlink(pending_temp);
-        pending_temp[0] = '\0';
+    discard_all(*pending);
+}
+
+size_t output_pending_size()
+{
+    return sizeof(PendingTemps);
+}
+
+void output_pending_in(void* area)
+{
+    if (area != nullptr) {
+        auto* temps = static_cast<PendingTemps*>(area);
+        // What this process has open so far moves along.
+        std::memcpy(temps, pending, sizeof *temps);
+        pending = temps;
+    } else {
+        std::memcpy(&own_pending, pending, sizeof own_pending);
+        pending = &own_pending;
     }
+}
+
+void output_discard_pending_of(void* area)
+{
+    discard_all(*static_cast<PendingTemps*>(area));
 }
 
 }   // namespace klarven

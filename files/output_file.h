@@ -1,7 +1,7 @@
 // Files KLARVEN writes: pictures and the echo file. Every one of them goes through here.
 //
 // A file is never written in place. Its bytes go into a temporary file created exclusively in
-// the target's folder (".NAME.XXXXXX"); only when every byte was written and the file closed
+// the target's folder (".klarven-XXXXXXXX"); only when every byte was written and the file closed
 // without an error is it renamed over the target, in one step. On any failure the temporary
 // file is removed and whatever stood at the target stays as it was, so a full disk can no
 // longer leave a cut picture or a cut listing behind.
@@ -73,6 +73,7 @@ private:
     void take(OutputFile& other) noexcept
     {
         fd_ = std::exchange(other.fd_, -1);
+        slot_ = std::exchange(other.slot_, -1);
         errno_ = std::exchange(other.errno_, 0);
         once_per_run_ = other.once_per_run_;
         target_ = std::move(other.target_);
@@ -81,6 +82,7 @@ private:
     }
 
     int fd_ = -1;
+    int slot_ = -1;   // where the temporary file's name is recorded for the way out
     int errno_ = 0;
     bool once_per_run_ = false;
     std::string target_;
@@ -104,16 +106,27 @@ bool make_output_folders(const std::string& root, const std::string& rel, std::s
 // process: a run that writes from several processes must decide who writes which target.
 void output_force(bool on);
 void output_protect(const std::string& path);
+// The same for the file open at `fd` (standard input), when it is a regular file.
+void output_protect_fd(int fd);
 // `path` was written for this run by another process (a worker of a batch): the rules treat
 // it as written here.
 void output_note_written(const std::string& path, const OutputKind& kind);
 void output_reset();
 
-// The temporary file being written, or nullptr.
-const char* output_pending_temp();
-// Removes the temporary file being written, if any: the program ends before the file was
+// The temporary files open at once: a picture of each kind and the echo file.
+inline constexpr int kPendingTemps = 4;
+
+// Removes the temporary files being written, if any: the program ends before they were
 // complete (a fatal signal, a reader that went away, an exit from deep down). Safe inside a
 // signal handler.
 void output_discard_pending();
+
+// The names of the temporary files being written can be kept in memory another process shares
+// (a batch's worker, whose parent removes them when the worker dies during a file): `area`, of
+// output_pending_size() bytes, holds them from now on (nullptr: this process's own memory
+// again). output_discard_pending_of() removes those recorded in such an area.
+size_t output_pending_size();
+void output_pending_in(void* area);
+void output_discard_pending_of(void* area);
 
 }   // namespace klarven

@@ -2,9 +2,9 @@
 // standard input holds the screen file) is switched to raw mode (keys one at a time, no echo)
 // when keys are first read from it, and never before: a run that reads no key (PNG export,
 // --help) leaves the terminal's modes alone. It is put back on every way out: at exit, on a
-// signal that ends the program (Ctrl+C as much as a crash), and while the program is stopped
-// with Ctrl+Z (raw again when it continues). The console's colours are reset with it, and a
-// file being written is not left half done under its temporary name.
+// signal that ends the program (Ctrl+C, a limit or a timer as much as a crash), and while the
+// program is stopped with Ctrl+Z (raw again when it continues). The console's colours are reset
+// with it, and a file being written is not left half done under its temporary name.
 #include "host/private/terminal.h"
 #include "console/console.h"
 #include "console/host.h"
@@ -99,8 +99,14 @@ void terminal_start()
     }
     term.handlers_installed = true;
     std::signal(SIGPIPE, SIG_IGN);
-    for (int sig :
-         {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
+    // A write past the file-size limit fails with EFBIG instead of ending the program, and is
+    // reported as any failed write is.
+    std::signal(SIGXFSZ, SIG_IGN);
+    // Every signal whose default action ends the program: the ones a user or the system sends
+    // (INT, TERM, HUP, QUIT, the CPU-time limit, timers, the user signals), the stop of Ctrl+Z
+    // and the faults.
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXCPU, SIGALRM, SIGVTALRM, SIGPROF, SIGUSR1,
+                    SIGUSR2, SIGTSTP, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
         handle(sig, on_signal);
     }
     handle(SIGCONT, on_continue);

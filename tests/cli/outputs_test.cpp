@@ -73,7 +73,8 @@ TEST(Outputs, NeverThroughALinkOrIntoAnythingButARegularFile)
 }
 
 // A write that fails part of the way (here the file-size limit, as a full disk would) keeps the
-// old file whole and leaves no temporary file; the run reports it and ends with 98.
+// old file whole and leaves no temporary file; the run reports it and ends with 98. The limit's
+// signal does not end the program: the write fails with EFBIG, in a batch's workers too.
 TEST(Outputs, AFailedWriteKeepsTheOldFile)
 {
     TempFolder dir;
@@ -102,6 +103,49 @@ TEST(Outputs, AFailedWriteKeepsTheOldFile)
     EXPECT_EQ(count_in(r.out, "RIP_LINE"), 41) << r.out;
     EXPECT_EQ(read_file(dir / "A.txt"), old_echo);
     EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"A.png", "A.rip", "A.txt"}));
+
+    // A batch: every worker's failure is reported, in the order of the files.
+    write_file(dir / "B.rip", bigger);
+    r = run_program({.args = {"?.rip", "/png", "/gif", "/scale", "4", "/j", "2"},
+                     .dir = dir.path(),
+                     .file_size_limit = 300});
+    EXPECT_EQ(r.code, 98);
+    EXPECT_EQ(r.err, "klarven: cannot write 'A.png': File too large\n"
+                     "klarven: cannot write 'A.gif': File too large\n"
+                     "klarven: cannot write 'B.png': File too large\n"
+                     "klarven: cannot write 'B.gif': File too large\n");
+    EXPECT_EQ(read_file(dir / "A.png"), old_png);
+    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"A.png", "A.rip", "A.txt", "B.rip"}));
+}
+
+// A temporary file's name is short and of one length, so any name a picture may have works,
+// up to the longest a name may be.
+TEST(Outputs, ThePictureOfTheLongestNameIsWritten)
+{
+    TempFolder dir;
+    const std::string name(251 - 4, 'n');   // name.png: 251 bytes, 255 is the most
+    write_file(dir / name, small_screen('E'));
+    const Result r = run_program({.args = {name, "/png", "/gif"}, .dir = dir.path()});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{name, name + ".gif", name + ".png"}));
+}
+
+// Standard input is an input like any other: when it is a file, neither the echo file nor a
+// picture is written over it.
+TEST(Outputs, StandardInputIsNeverWrittenOver)
+{
+    TempFolder dir;
+    for (const auto& [input, option] : {std::pair{"stdin.txt", "/of"}, {"stdin.png", "/png"}}) {
+        SCOPED_TRACE(input);
+        write_file(dir / input, small_screen('E'));
+        const int fd = open((dir / input).c_str(), O_RDONLY);
+        const Result r = run_program({.args = {"-", option}, .dir = dir.path(), .stdin_fd = fd});
+        close(fd);
+        EXPECT_EQ(r.code, 98);
+        EXPECT_TRUE(contains(r.err, "'" + std::string(input) + "'")) << r.err;
+        EXPECT_EQ(read_file(dir / input), small_screen('E'));
+    }
+    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"stdin.png", "stdin.txt"}));
 }
 
 // Pictures KLARVEN did not write are left alone unless /force; its own are written over. /out

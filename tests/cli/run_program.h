@@ -38,7 +38,8 @@ struct Run {
     bool stdout_reader_gone = false;   // the pipe's reading end is closed at once
     std::string stderr_path{};         // standard error into this file instead of a pipe
     bool close_stdin = false, close_stdout = false, close_stderr = false;
-    rlim_t file_size_limit = RLIM_INFINITY;   // RLIMIT_FSIZE; SIGXFSZ is ignored with it
+    rlim_t file_size_limit = RLIM_INFINITY;    // RLIMIT_FSIZE, SIGXFSZ at its default action
+    rlim_t open_files_limit = RLIM_INFINITY;   // RLIMIT_NOFILE
     bool as_nobody = false;           // run as an unprivileged user when the tests run as root
     int timeout_ms = 10000;           // then the program is killed (a test of a hang fails)
     std::vector<std::string> env{};   // NAME=VALUE set, or NAME alone removed, for the program
@@ -114,9 +115,15 @@ inline Result run_program(const Run& run)
             _exit(125);
         }
         if (run.file_size_limit != RLIM_INFINITY) {
-            signal(SIGXFSZ, SIG_IGN);
+            // As a shell's `ulimit -f` leaves it: a write past the limit kills, unless the
+            // program itself sees to it.
+            signal(SIGXFSZ, SIG_DFL);
             struct rlimit lim = {run.file_size_limit, run.file_size_limit};
             setrlimit(RLIMIT_FSIZE, &lim);
+        }
+        if (run.open_files_limit != RLIM_INFINITY) {
+            struct rlimit lim = {run.open_files_limit, run.open_files_limit};
+            setrlimit(RLIMIT_NOFILE, &lim);
         }
         for (const std::string& e : run.env) {
             if (e.find('=') == std::string::npos) {

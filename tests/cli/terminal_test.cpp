@@ -75,17 +75,20 @@ bool within(int ms, const std::function<bool()>& done)
     return done();
 }
 
-// A crash while the keys are read raw still puts the terminal back, and the program still ends
-// by the same signal (core dump and exit status as they would be).
+// A crash, a limit, a timer or a user's signal while the keys are read raw still puts the
+// terminal back and removes the echo file being written (the old one stays), and the program
+// still ends by the same signal (core dump and exit status as they would be).
 TEST(Terminal, RestoredWhenTheProgramDiesOfASignal)
 {
     TempFolder dir;
     write_file(dir / "A.rip", small_screen('E'));
-    for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGTERM}) {
+    write_file(dir / "A.txt", "an old listing\n");
+    for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGTERM, SIGXCPU, SIGALRM, SIGVTALRM, SIGPROF,
+                    SIGUSR1, SIGUSR2}) {
         SCOPED_TRACE(strsignal(sig));
         Pty pty;
         bool was_raw = false;
-        const Result r = run_program({.args = {"A.rip", "/o", "/s"},
+        const Result r = run_program({.args = {"A.rip", "/of", "/s"},
                                       .dir = dir.path(),
                                       .stdin_fd = pty.follower(),
                                       .while_running = [&](pid_t pid, int) {
@@ -96,6 +99,8 @@ TEST(Terminal, RestoredWhenTheProgramDiesOfASignal)
         EXPECT_TRUE(was_raw);
         EXPECT_EQ(r.signal, sig);
         EXPECT_FALSE(pty.raw());
+        EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"A.rip", "A.txt"}));
+        EXPECT_EQ(read_file(dir / "A.txt"), "an old listing\n");
     }
 }
 
