@@ -10,13 +10,23 @@
 // second pipe. As files are done, the parent passes on, in file order, the output of every file
 // whose earlier files are done. A worker that dies during a file (a signal, or the conversion ended the
 // program) leaves that file's output in its memory files; the next file goes to a new worker.
+//
+// Nothing is left behind on any way out. A worker records the names of the temporary files it
+// writes in memory it shares with the parent, which removes them when the worker dies during a
+// file (killed for want of memory, say). A worker ends with its parent: the kernel sends it
+// SIGTERM when the parent dies (its handler removes its temporary files), and before each file
+// it checks that its parent is still there. A worker that cannot be started is reported once;
+// the batch goes on with the workers it has, and with none the parent converts the files
+// itself.
 #include "app/batch.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,6 +43,7 @@
 #include "console/exit.h"
 #include "console/messages.h"
 #include "console/waits.h"
+#include "files/output_file.h"
 #include "play/play.h"
 
 namespace klarven {
@@ -57,8 +68,9 @@ struct Worker {
     int reports = -1;   // the pipe the reports come back on
     int out = -1;       // its standard output and standard error, memory files
     int err = -1;
-    size_t noted = 0;   // the names written that it knows of
-    long file = -1;     // the file it converts, -1 when idle
+    size_t noted = 0;          // the names written that it knows of
+    long file = -1;            // the file it converts, -1 when idle
+    void* pending = nullptr;   // the names of its temporary files, shared with it
 };
 
 // Moves all `size` bytes with `io` (read or write); false when it ends early or fails.
@@ -161,16 +173,21 @@ std::string target_key(const std::string& path)
 
 // A worker's life: a file at a time, each message the file's number and the names other
 // workers wrote since the last one (each after the number of its file), until the parent
-// closes the pipe.
-[[noreturn]] void work(const Worker& self, const BatchSteps& steps)
+// closes the pipe or is gone.
+[[noreturn]] void work(const Worker& self, pid_t parent, const BatchSteps& steps)
 {
+    // The parent may have died before the signal was asked for.
+    if (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || ::getppid() != parent) {
+        _exit(0);
+    }
+    output_pending_in(self.pending);
     ::dup2(self.out, STDOUT_FILENO);
     ::dup2(self.err, STDERR_FILENO);
     if (console_mode() == ConsoleMode::Memory || console_mode() == ConsoleMode::Discard) {
         console_init(ConsoleMode::Plain);   // a console that keeps its text: the text is passed on
     }
     std::string job;
-    while (receive(self.jobs, job) && job.size() >= sizeof(uint64_t)) {
+    while (receive(self.jobs, job) && job.size() >= sizeof(uint64_t) && ::getppid() == parent) {
         size_t at = 0;
         const uint64_t file = take_number(job, at);
         while (at < job.size()) {
@@ -240,11 +257,8 @@ public:
                 return &w;
             }
         }
-        size_t live = 0;
-        for (const Worker& w : workers_) {
-            live += w.pid > 0 ? 1 : 0;
-        }
-        return live < most ? start() : nullptr;
+        // After a failed start, the batch goes on with the workers that live.
+        return live() < most && !(start_failed_ && live() > 0) ? start() : nullptr;
     }
 
     // Hands `file` to `w`, with the names written that it does not know of yet. A worker
@@ -306,19 +320,24 @@ private:
         int jobs[2] = {-1, -1}, reports[2] = {-1, -1};
         w.out = memory_file("klarven-stdout");
         w.err = memory_file("klarven-stderr");
-        if (w.out < 0 || w.err < 0 || ::pipe2(jobs, O_CLOEXEC) != 0 ||
+        void* area = ::mmap(nullptr, output_pending_size(), PROT_READ | PROT_WRITE,
+                            MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+        w.pending = area != MAP_FAILED ? area : nullptr;
+        if (w.out < 0 || w.err < 0 || w.pending == nullptr || ::pipe2(jobs, O_CLOEXEC) != 0 ||
             ::pipe2(reports, O_CLOEXEC) != 0) {
-            message(std::string("cannot start a worker: ") + std::strerror(errno));
+            cannot_start();
             for (int fd : {w.out, w.err, jobs[0], jobs[1], reports[0], reports[1]}) {
                 if (fd >= 0) {
                     ::close(fd);
                 }
             }
+            unmap(w);
             return nullptr;
         }
         // Nothing buffered may be written twice, once by each process.
         console_flush();
         std::fflush(nullptr);
+        const pid_t parent = ::getpid();
         w.pid = ::fork();
         if (w.pid == 0) {
             // The other workers' pipes stay theirs: a pipe held open here would never end.
@@ -332,17 +351,20 @@ private:
             ::close(reports[0]);
             w.jobs = jobs[0];
             w.reports = reports[1];
-            work(w, steps_);
+            work(w, parent, steps_);
         }
+        const int fork_error = errno;
         ::close(jobs[0]);
         ::close(reports[1]);
         w.jobs = jobs[1];
         w.reports = reports[0];
         if (w.pid < 0) {
-            message(std::string("cannot start a worker: ") + std::strerror(errno));
+            errno = fork_error;
+            cannot_start();
             stop(w);
             return nullptr;
         }
+        ++started_;
         w.noted = written_.size();   // it was forked knowing them all
         for (Worker& slot : workers_) {
             if (slot.pid < 0) {
@@ -387,14 +409,16 @@ private:
             }
             return;
         }
-        // A worker that ended the program on its way gave no verdict.
+        // A worker that ended the program on its way gave no verdict; one that was killed
+        // left its temporary files.
         job.failed = true;
         int status = 0;
         const pid_t pid = w.pid;
         w.pid = -1;
-        stop(w);
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
+        output_discard_pending_of(w.pending);
+        stop(w);
         if (WIFEXITED(status) && WEXITSTATUS(status) != 0) {
             job.exit_code = WEXITSTATUS(status);
         } else if (WIFSIGNALED(status)) {
@@ -413,13 +437,50 @@ private:
             while (::waitpid(w.pid, nullptr, 0) < 0 && errno == EINTR) {
             }
         }
+        unmap(w);
         w.pid = -1;
         w.file = -1;
+    }
+
+    static void unmap(Worker& w)
+    {
+        if (w.pending != nullptr) {
+            ::munmap(w.pending, output_pending_size());
+            w.pending = nullptr;
+        }
+    }
+
+    // The first worker that cannot be started is reported; no more are tried while one lives.
+    void cannot_start()
+    {
+        if (!start_failed_) {
+            message(std::string("cannot start a worker: ") + std::strerror(errno));
+        }
+        start_failed_ = true;
     }
 
     const BatchSteps& steps_;
     std::vector<Worker> workers_;
     std::vector<Written> written_;   // every name written in the run, as reported
+    bool start_failed_ = false;
+    size_t started_ = 0;
+
+public:
+    // A name this process wrote for `file`: the workers learn of it with their next file.
+    void note(const std::string& name, size_t file)
+    {
+        steps_.note_written(name, file);
+        written_.push_back({name, file});
+    }
+    bool started_any() const { return started_ > 0; }
+    size_t live() const
+    {
+        size_t n = 0;
+        for (const Worker& w : workers_) {
+            n += w.pid > 0 ? 1 : 0;
+        }
+        return n;
+    }
 };
 
 }   // namespace
@@ -526,37 +587,8 @@ BatchResult run_batch(const std::vector<BatchFile>& files, int workers, const Ba
     Progress progress(steps.progress, files.size());
     BatchResult result;
     size_t first = 0, shown = 0;   // order[0..first) are all given
-    while (shown < files.size()) {
-        // Hand out files while workers are free, each once the files before it that write one
-        // of its targets are done.
-        for (size_t k = first; k < order.size() && result.exit_code == 0; ++k) {
-            const size_t i = order[k];
-            Job& job = jobs[i];
-            bool ready = !given[i];
-            for (size_t before : job.after) {
-                ready = ready && jobs[before].done;
-            }
-            if (!ready) {
-                continue;
-            }
-            const bool was_busy = pool.busy();
-            Worker* worker = pool.idle(size_t(workers));
-            if (worker == nullptr && was_busy) {
-                break;   // every worker is busy
-            }
-            if (worker != nullptr) {
-                pool.give(*worker, i);
-            } else {
-                job.done = true;   // no worker could be started: reported
-                job.failed = true;
-            }
-            given[i] = true;
-            while (first < order.size() && given[order[first]]) {
-                ++first;
-            }
-        }
-        pool.wait(jobs, progress.wait_ms());
-        // Pass on the output of every file whose earlier files are all shown.
+    // Passes on the output of every file whose earlier files are all shown.
+    auto show_done = [&] {
         for (; shown < files.size() && jobs[shown].done; ++shown) {
             Job& job = jobs[shown];
             message_pass_on(job.err);
@@ -579,11 +611,70 @@ BatchResult run_batch(const std::vector<BatchFile>& files, int workers, const Ba
             job.err.clear();
             job.report = BatchReport{};
         }
+    };
+    // No worker lives and none could be started (that was reported): this process converts
+    // the first file not given yet, in the order of the files, so that its output, which goes
+    // straight out, comes after that of the files before it.
+    auto convert_here = [&] {
+        size_t i = 0;
+        while (given[i]) {
+            ++i;
+        }
+        show_done();
+        Job& job = jobs[i];
+        BatchReport done;
+        job.failed = !steps.convert(i, done);
+        job.exit_code = finish_output(0);
+        job.done = true;
+        for (const std::string& name : done.written) {
+            pool.note(name, i);
+            ++job.written;
+        }
+        job.current = done.current;
+        job.report.current = done.current;
+        job.report.outcome = std::move(done.outcome);
+        job.report.notes = std::move(done.notes);
+        given[i] = true;
+    };
+    while (shown < files.size()) {
+        // Hand out files while workers are free, each once the files before it that write one
+        // of its targets are done.
+        for (size_t k = first; k < order.size() && result.exit_code == 0; ++k) {
+            const size_t i = order[k];
+            Job& job = jobs[i];
+            bool ready = !given[i];
+            for (size_t before : job.after) {
+                ready = ready && jobs[before].done;
+            }
+            if (!ready) {
+                continue;
+            }
+            const bool was_busy = pool.busy();
+            Worker* worker = pool.idle(size_t(workers));
+            if (worker == nullptr && was_busy) {
+                break;   // every worker is busy
+            }
+            if (worker != nullptr) {
+                pool.give(*worker, i);
+                given[i] = true;
+            } else {
+                convert_here();
+                break;   // then the files are looked at again from the first
+            }
+            while (first < order.size() && given[order[first]]) {
+                ++first;
+            }
+        }
+        pool.wait(jobs, progress.wait_ms());
+        show_done();
         if (result.exit_code != 0 && !pool.busy()) {
             break;   // the files after the one that ended the program are not converted
         }
         progress.update(jobs, files);
     }
+    // A batch without a single worker is reported as the failure it is, though its files were
+    // converted.
+    result.ok = result.ok && pool.started_any();
     return result;
 }
 

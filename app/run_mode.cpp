@@ -303,9 +303,9 @@ int json_start(const std::vector<Match>& matches)
     return code;
 }
 
-void json_open(const SauceRecord* sauce)
+void json_open(const Match& match, const SauceRecord* sauce)
 {
-    export_open(sauce);
+    export_open(match, sauce);
     opened_with_sauce = sauce != nullptr;
     if (opened_with_sauce) {
         opened_sauce = *sauce;

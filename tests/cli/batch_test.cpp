@@ -6,6 +6,9 @@
 
 #include <sys/stat.h>
 
+#include <set>
+#include <thread>
+
 namespace klarven::test {
 namespace {
 
@@ -123,6 +126,135 @@ TEST(Batch, TheLargestFilesAreConvertedFirst)
     EXPECT_EQ(r.out, "wrote a.png\nwrote b.png\nwrote c.png\n");
     EXPECT_LT(changed_ns(dir / "b.png"), changed_ns(dir / "c.png"));
     EXPECT_LE(changed_ns(dir / "c.png"), changed_ns(dir / "a.png"));
+}
+
+// A drawing whose GIF takes long to make: lines in changing places and colours, a new frame
+// every few commands.
+std::string slow_gif_screen()
+{
+    static const char digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    const auto mega2 = [](int v) { return std::string{digits[v / 36], digits[v % 36]}; };
+    std::string screen;
+    for (int i = 0; i < 20000; ++i) {
+        const int x = i * 37 % 600, y = i * 53 % 300;
+        screen += "|c" + mega2(i % 16) + "|L" + mega2(x) + mega2(y) + mega2(x + 39) +
+                  mega2(y + 41) + "\r\n";
+    }
+    return screen;
+}
+
+// The processes that `pid` started and that still run.
+std::vector<pid_t> children_of(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+    std::vector<pid_t> children;
+    for (pid_t child; in >> child;) {
+        children.push_back(child);
+    }
+    return children;
+}
+
+// Whether process `pid` has ended (a zombie has).
+bool ended(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string pid_field, name, state;
+    return !(in >> pid_field >> name >> state) || state == "Z";
+}
+
+// The temporary files being written in `dir`.
+int temporaries_in(const fs::path& dir)
+{
+    int n = 0;
+    for (const std::string& name : names_in(dir)) {
+        n += name.rfind(".klarven-", 0) == 0 ? 1 : 0;
+    }
+    return n;
+}
+
+// Polls `done` every 10 ms for at most `ms`; whether it came true.
+bool within(int ms, const std::function<bool()>& done)
+{
+    for (int waited = 0; waited < ms && !done(); waited += 10) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return done();
+}
+
+// A worker killed in the middle of a file (as the kernel's out-of-memory killer would) is
+// reported, and the parent removes the temporary file it was writing.
+TEST(Batch, AWorkerKilledDuringAFileLeavesNothingBehind)
+{
+    TempFolder dir;
+    write_file(dir / "A.rip", small_screen('A'));
+    write_file(dir / "S.rip", slow_gif_screen());
+    bool killed = false;
+    const Result r =
+        run_program({.args = {"?.rip", "/gif", "/j", "1"},
+                     .dir = dir.path(),
+                     .timeout_ms = 60000,
+                     .while_running = [&](pid_t pid, int) {
+                         // The worker has done A.rip and is writing S.gif.
+                         killed = within(20000, [&] {
+                             return fs::exists(dir / "A.gif") && temporaries_in(dir.path()) == 1;
+                         });
+                         for (pid_t worker : children_of(pid)) {
+                             kill(worker, SIGKILL);
+                         }
+                     }});
+    ASSERT_TRUE(killed);
+    EXPECT_EQ(r.code, 98);
+    EXPECT_EQ(r.out, "wrote A.gif\n");
+    EXPECT_EQ(r.err, "klarven: converting 'S.rip' ended by signal 9\n");
+    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"A.gif", "A.rip", "S.rip"}));
+}
+
+// Workers end with their parent, however it ends: they write nothing more and leave no
+// temporary file.
+TEST(Batch, WorkersEndWithTheirParent)
+{
+    TempFolder dir;
+    write_file(dir / "S1.rip", slow_gif_screen());
+    write_file(dir / "S2.rip", slow_gif_screen());
+    for (int sig : {SIGKILL, SIGTERM, SIGINT}) {
+        SCOPED_TRACE(strsignal(sig));
+        std::vector<pid_t> workers;
+        const Result r =
+            run_program({.args = {"S?.rip", "/gif", "/j", "2"},
+                         .dir = dir.path(),
+                         .timeout_ms = 60000,
+                         .while_running = [&](pid_t pid, int) {
+                             within(20000, [&] { return temporaries_in(dir.path()) == 2; });
+                             workers = children_of(pid);
+                             kill(pid, sig);
+                         }});
+        EXPECT_EQ(r.signal, sig);
+        EXPECT_EQ(workers.size(), 2u);
+        EXPECT_TRUE(
+            within(10000, [&] { return std::all_of(workers.begin(), workers.end(), ended); }));
+        EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"S1.rip", "S2.rip"}));
+    }
+}
+
+// A worker that cannot be started (here for want of file descriptors) is reported once; the
+// batch goes on with the workers it has, and without any the parent converts the files itself
+// and the run ends with 98.
+TEST(Batch, AWorkerThatCannotStartIsReportedOnce)
+{
+    TempFolder dir;
+    for (int i = 0; i < 12; ++i) {
+        write_file(dir / ("f" + std::to_string(10 + i) + ".rip"), small_screen('E'));
+    }
+    for (const auto& [open_files, code] : {std::pair{rlim_t(20), 0}, {rlim_t(6), 98}}) {
+        SCOPED_TRACE(open_files);
+        const Result r = run_program({.args = {"f*.rip", "/png", "/j", "8"},
+                                      .dir = dir.path(),
+                                      .open_files_limit = open_files});
+        EXPECT_EQ(r.code, code);
+        EXPECT_EQ(r.err, "klarven: cannot start a worker: Too many open files\n");
+        EXPECT_EQ(count_in(r.out, "wrote "), 12) << r.out;
+        EXPECT_EQ(names_in(dir.path()).size(), 24u);
+    }
 }
 
 // Every corpus file, by both profiles, gives the same picture from a batch as from a process
