@@ -8,9 +8,11 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -273,6 +275,73 @@ void BM_ProgramPngToStdout(benchmark::State& state)
     fs::remove(out);
 }
 BENCHMARK(BM_ProgramPngToStdout)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// `klarven 'big/G?.RIP' /gif /j N` on N generated files of 100 MB each (hard links of one):
+// lines in changing places and colours, so that every frame of the GIF has something new and
+// the GIF reaches its limit of frames after about 7 MB of input; what follows is drawn but not
+// recorded. The figures that matter are the peak memory of the largest process, which must not
+// grow with the input (it did: 2.9 GB for one such file), and the wall time. The run ends with
+// 98, as a GIF that reached its limit does.
+void BM_ProgramGifOfALargeFile(benchmark::State& state)
+{
+    if (!ready(state)) {
+        return;
+    }
+    constexpr size_t kSize = 100u << 20;
+    const int files = int(state.range(0));
+    const fs::path dir = scratch().dir / "big";
+    if (!fs::exists(dir / "G1.RIP")) {
+        fs::create_directories(dir);
+        static const char digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+        const auto mega2 = [](int v) { return std::string{digits[v / 36], digits[v % 36]}; };
+        std::string block;
+        for (int i = 0; block.size() < (1u << 20); ++i) {
+            const int x = i * 37 % 600, y = i * 53 % 300;
+            block += "!|c" + mega2(i % 16) + "|L" + mega2(x) + mega2(y) + mega2(x + 39) +
+                     mega2(y + 41) + "\r\n";
+        }
+        std::ofstream out(dir / "G1.RIP", std::ios::binary);
+        for (size_t written = 0; written < kSize; written += block.size()) {
+            out.write(block.data(), std::streamsize(std::min(block.size(), kSize - written)));
+        }
+    }
+    for (int i = 2; i <= files; ++i) {
+        const fs::path link = dir / ("G" + std::to_string(i) + ".RIP");
+        if (!fs::exists(link)) {
+            fs::create_hard_link(dir / "G1.RIP", link);
+        }
+    }
+    const std::vector<std::string> args{"big/G?.RIP", "/gif", "/j", std::to_string(files)};
+    long peak_kb = 0;
+    for (auto _ : state) {
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            if (entry.path().extension() == ".gif") {
+                fs::remove(entry.path());
+            }
+        }
+        const auto t0 = Clock::now();
+        const pid_t pid = start(args);
+        int status = 0;
+        struct rusage usage {};
+        wait4(pid, &status, 0, &usage);   // the largest of the process and its workers
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
+        if (!WIFEXITED(status) || (WEXITSTATUS(status) != 0 && WEXITSTATUS(status) != 98)) {
+            state.SkipWithError("klarven failed");
+            return;
+        }
+        peak_kb = std::max(peak_kb, long(usage.ru_maxrss));
+    }
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+    state.SetBytesProcessed(int64_t(kSize) * files * int64_t(state.iterations()));
+    state.counters["peak_MB"] = double(peak_kb) / 1024.0;
+}
+BENCHMARK(BM_ProgramGifOfALargeFile)
+    ->Arg(1)
+    ->Arg(4)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
 
 // `klarven '*.RIP' /o > file` and `/of`: the listing through the real console into a file.
 void BM_ProgramListingToFile(benchmark::State& state)
