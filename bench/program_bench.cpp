@@ -8,7 +8,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -311,8 +310,15 @@ void BM_ProgramGifOfALargeFile(benchmark::State& state)
             fs::create_hard_link(dir / "G1.RIP", link);
         }
     }
-    const std::vector<std::string> args{"big/G?.RIP", "/gif", "/j", std::to_string(files)};
-    long peak_kb = 0;
+    // Run under /usr/bin/time, when there is one, for the peak memory (see peak_mb()).
+    constexpr const char* kTime = "/usr/bin/time";
+    const std::string report = (scratch().dir / "peak.txt").string();
+    const bool timed = access(kTime, X_OK) == 0;
+    std::vector<std::string> args{"big/G?.RIP", "/gif", "/j", std::to_string(files)};
+    if (timed) {
+        args.insert(args.begin(), {"-f", "%M", "-o", report, KLARVEN_BINARY});
+    }
+    double peak_kb = 0;
     for (auto _ : state) {
         for (const auto& entry : fs::directory_iterator(dir)) {
             if (entry.path().extension() == ".gif") {
@@ -320,21 +326,22 @@ void BM_ProgramGifOfALargeFile(benchmark::State& state)
             }
         }
         const auto t0 = Clock::now();
-        const pid_t pid = start(args);
+        const pid_t pid = start(args, "/dev/null", timed ? kTime : KLARVEN_BINARY);
         int status = 0;
-        struct rusage usage {};
-        wait4(pid, &status, 0, &usage);   // the largest of the process and its workers
+        waitpid(pid, &status, 0);
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
         if (!WIFEXITED(status) || (WEXITSTATUS(status) != 0 && WEXITSTATUS(status) != 98)) {
             state.SkipWithError("klarven failed");
             return;
         }
-        peak_kb = std::max(peak_kb, long(usage.ru_maxrss));
+        double kb = 0;
+        std::ifstream(report) >> kb;
+        peak_kb = std::max(peak_kb, kb);
     }
     std::error_code ignored;
     fs::remove_all(dir, ignored);
     state.SetBytesProcessed(int64_t(kSize) * files * int64_t(state.iterations()));
-    state.counters["peak_MB"] = double(peak_kb) / 1024.0;
+    state.counters["peak_MB"] = peak_kb / 1024.0;
 }
 BENCHMARK(BM_ProgramGifOfALargeFile)
     ->Arg(1)

@@ -353,15 +353,10 @@ size_t output_pending_size()
 
 void output_pending_in(void* area)
 {
-    if (area != nullptr) {
-        auto* temps = static_cast<PendingTemps*>(area);
-        // What this process has open so far moves along.
-        std::memcpy(temps, pending, sizeof *temps);
-        pending = temps;
-    } else {
-        std::memcpy(&own_pending, pending, sizeof own_pending);
-        pending = &own_pending;
-    }
+    auto* temps = static_cast<PendingTemps*>(area);
+    // What this process has open so far moves along.
+    std::memcpy(temps, pending, sizeof *temps);
+    pending = temps;
 }
 
 void output_discard_pending_of(void* area)

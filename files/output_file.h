@@ -123,8 +123,8 @@ void output_discard_pending();
 
 // The names of the temporary files being written can be kept in memory another process shares
 // (a batch's worker, whose parent removes them when the worker dies during a file): `area`, of
-// output_pending_size() bytes, holds them from now on (nullptr: this process's own memory
-// again). output_discard_pending_of() removes those recorded in such an area.
+// output_pending_size() bytes, holds them from now on. output_discard_pending_of() removes
+// those recorded in such an area.
 size_t output_pending_size();
 void output_pending_in(void* area);
 void output_discard_pending_of(void* area);
