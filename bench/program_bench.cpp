@@ -334,9 +334,13 @@ void BM_ProgramGifOfALargeFile(benchmark::State& state)
             state.SkipWithError("klarven failed");
             return;
         }
-        double kb = 0;
-        std::ifstream(report) >> kb;
-        peak_kb = std::max(peak_kb, kb);
+        // The figure is the report's last word: before it, time says that the exit code was 98.
+        std::ifstream in(report);
+        std::string word, last;
+        while (in >> word) {
+            last = word;
+        }
+        peak_kb = std::max(peak_kb, std::atof(last.c_str()));
     }
     std::error_code ignored;
     fs::remove_all(dir, ignored);
