@@ -205,7 +205,8 @@ TEST(Batch, AWorkerKilledDuringAFileLeavesNothingBehind)
     ASSERT_TRUE(killed);
     EXPECT_EQ(r.code, 98);
     EXPECT_EQ(r.out, "wrote A.gif\n");
-    EXPECT_EQ(r.err, "klarven: converting 'S.rip' ended by signal 9\n");
+    EXPECT_EQ(r.err, "klarven: converting 'S.rip' ended by signal 9\n"
+                     "klarven: 1 picture written, 1 skipped\n");
     EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"A.gif", "A.rip", "S.rip"}));
 }
 
@@ -251,7 +252,8 @@ TEST(Batch, AWorkerThatCannotStartIsReportedOnce)
                                       .dir = dir.path(),
                                       .open_files_limit = open_files});
         EXPECT_EQ(r.code, code);
-        EXPECT_EQ(r.err, "klarven: cannot start a worker: Too many open files\n");
+        EXPECT_EQ(r.err, "klarven: cannot start a worker: Too many open files\n"
+                         "klarven: 12 pictures written, 0 skipped\n");
         EXPECT_EQ(count_in(r.out, "wrote "), 12) << r.out;
         EXPECT_EQ(names_in(dir.path()).size(), 24u);
     }

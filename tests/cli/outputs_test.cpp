@@ -113,7 +113,8 @@ TEST(Outputs, AFailedWriteKeepsTheOldFile)
     EXPECT_EQ(r.err, "klarven: cannot write 'A.png': File too large\n"
                      "klarven: cannot write 'A.gif': File too large\n"
                      "klarven: cannot write 'B.png': File too large\n"
-                     "klarven: cannot write 'B.gif': File too large\n");
+                     "klarven: cannot write 'B.gif': File too large\n"
+                     "klarven: 0 pictures written, 4 skipped\n");
     EXPECT_EQ(read_file(dir / "A.png"), old_png);
     EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"A.png", "A.rip", "A.txt", "B.rip"}));
 }
