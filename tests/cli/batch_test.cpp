@@ -194,10 +194,9 @@ TEST(Batch, AWorkerKilledDuringAFileLeavesNothingBehind)
                      .dir = dir.path(),
                      .timeout_ms = 60000,
                      .while_running = [&](pid_t pid, int) {
-                         // The worker has done A.rip and is writing S.gif.
-                         killed = within(20000, [&] {
-                             return fs::exists(dir / "A.gif") && temporaries_in(dir.path()) == 1;
-                         });
+                         // The worker is writing S.gif (the larger file goes first);
+                         // A.rip then goes to a new worker.
+                         killed = within(20000, [&] { return temporaries_in(dir.path()) == 1; });
                          for (pid_t worker : children_of(pid)) {
                              kill(worker, SIGKILL);
                          }
