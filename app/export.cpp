@@ -311,10 +311,9 @@ namespace {
 // Listings for a page are cut at this size (a listing runs to some 40 times its file).
 constexpr size_t kMostPageListing = 4 << 20;
 
-// The listing of `match` for its page, as the echo file would hold it (at most
-// kMostPageListing bytes: `cut` tells whether it was cut short), made with the console quiet
-// and without keys. False when the file could not be read to its end.
-bool page_listing(const Match& match, std::string& text, bool& cut)
+// The listing of `match` as its page shows it (listing_part), made as the echo file would hold it
+// (cut at kMostPageListing bytes) with the console quiet and without keys.
+std::string page_listing(const Match& match)
 {
     const Options saved_options = opt;
     const DriverState saved_driver = drv;
@@ -328,7 +327,7 @@ bool page_listing(const Match& match, std::string& text, bool& cut)
     console_quiet(true);
     keyboard_use_input(-1);
     std::string why;
-    bool listed = false;
+    std::string part = listing_part({}, false, false);
     if (open_match_input(match, why)) {
         SauceRecord sauce;
         sauce_cut(ripfile, sauce);
@@ -339,16 +338,15 @@ bool page_listing(const Match& match, std::string& text, bool& cut)
                 list_command();
             }
         }
-        cut = listing.outfile.full();
-        text = listing.outfile.memory();
-        listed = ripfile.read_error().empty();
+        part = listing_part(listing.outfile.memory(), listing.outfile.full(),
+                            ripfile.read_error().empty());
         ripfile.close();
         listing.reset();
     }
     console_quiet(false);
     opt = saved_options;
     drv = saved_driver;
-    return listed;
+    return part;
 }
 
 }   // namespace
@@ -364,16 +362,18 @@ bool export_page(const Match& match, std::vector<std::string>& written, FileOutc
         ++outcome.current;
         return true;
     }
-    std::string text;
-    bool cut = false;
-    const bool listed = page_listing(match, text, cut);
-    const std::string bytes = page_bytes(page, text, cut, listed);
+    const std::string part = page_listing(match);
     std::string error;
-    if (make_output_folders(root, rel, error) &&
-        write_output(name, kPageOutput, bytes.data(), bytes.size(), error)) {
-        outcome.page = true;
-        written.push_back(name);
-        return true;
+    OutputFile file;
+    if (make_output_folders(root, rel, error) && file.open(name, kPageOutput, error)) {
+        file.write(page.head.data(), page.head.size());
+        file.write(part.data(), part.size());
+        file.write(page.tail.data(), page.tail.size());
+        if (file.commit(error)) {
+            outcome.page = true;
+            written.push_back(name);
+            return true;
+        }
     }
     message("cannot write " + quote_name(name) + ": " + error);
     return false;

@@ -122,7 +122,7 @@ std::string text(const std::string& name)
 
 // Text of code page 437 (a SAUCE field, a listing) as page text; line ends kept, CRs and the
 // blanks at the ends of lines dropped.
-std::string cp437_text(const std::string& bytes)
+std::string cp437_text(std::string_view bytes)
 {
     std::string out;
     out.reserve(bytes.size());
@@ -415,18 +415,16 @@ PicturePage picture_page(const Match& match, const std::string& folder, const Fi
     return page;
 }
 
-std::string page_bytes(const PicturePage& page, const std::string& listing, bool cut, bool listed)
+std::string listing_part(std::string_view listing, bool cut, bool listed)
 {
-    std::string out = page.head;
     if (!listed) {
-        out += "<p>The file could not be listed.</p>\n";
-    } else {
-        out += "<pre>" + cp437_text(listing) + "</pre>\n";
-        if (cut) {
-            out += "<p>The listing is cut here; klarven NAME /o lists the whole file.</p>\n";
-        }
+        return "<p>The file could not be listed.</p>\n";
     }
-    return out + page.tail;
+    std::string out = "<pre>" + cp437_text(listing) + "</pre>\n";
+    if (cut) {
+        out += "<p>The listing is cut here; klarven NAME /o lists the whole file.</p>\n";
+    }
+    return out;
 }
 
 namespace {

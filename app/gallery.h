@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/matches.h"
@@ -51,8 +52,9 @@ struct PicturePage {
     std::string tail;   // after the listing
 };
 PicturePage picture_page(const Match& match, const std::string& folder, const FileOutcome& outcome);
-// The page's bytes with `listing` (the echo file's bytes; `cut` when it was cut short).
-std::string page_bytes(const PicturePage& page, const std::string& listing, bool cut, bool listed);
+// The part of the page between its head and its tail: `listing` (the echo file's bytes, `cut`
+// when they were cut short) as text, or a line saying that the file could not be listed.
+std::string listing_part(std::string_view listing, bool cut, bool listed);
 
 // After the conversion, in the program: the index of every folder of the gallery under
 // `out_dir`, from the outcome of every match. Each index written is named in `written`; with

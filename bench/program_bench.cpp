@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/archives.h"
 #include "tests/support/corpus.h"
 
 namespace {
@@ -374,6 +375,79 @@ void BM_ProgramListingToFile(benchmark::State& state)
     state.SetBytesProcessed(int64_t(scratch().bytes * state.iterations()));
 }
 BENCHMARK(BM_ProgramListingToFile)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A tree of archives made once in the scratch folder: packs/00/pack.zip to packs/19/pack.zip, each
+// holding every screen file of the corpus in a folder of its own, as art packs come.
+const std::string& pack_tree()
+{
+    static const std::string pattern = [] {
+        constexpr int kPacks = 20;
+        std::vector<klarven::support::ZipMember> members;
+        for (const fs::path& p :
+             klarven::support::files_in(klarven::support::corpus_dir(), ".rip")) {
+            std::ifstream in(p, std::ios::binary);
+            members.push_back({.name = "art/" + p.filename().string(),
+                               .data = std::string(std::istreambuf_iterator<char>(in), {})});
+        }
+        const std::string zip = klarven::support::zip_file(members);
+        for (int i = 0; i < kPacks; ++i) {
+            const fs::path folder = scratch().dir / "packs" / (i < 10 ? "0" : "") +=
+                std::to_string(i);
+            fs::create_directories(folder);
+            std::ofstream(folder / "pack.zip", std::ios::binary) << zip;
+        }
+        return std::string("packs/**/*.zip");
+    }();
+    return pattern;
+}
+
+// `klarven 'packs/**/*.zip' /png /gif /html /out site` on all cores over the tree of archives:
+// every member drawn, its PNG, GIF, thumbnail and page written, an index for every folder.
+// With `update`, the same command with /update over a gallery already made and an unchanged
+// tree, which writes nothing.
+void BM_ProgramGallery(benchmark::State& state, bool update)
+{
+    if (!ready(state)) {
+        return;
+    }
+    const std::vector<std::string> args{pack_tree(), "/png", "/gif", "/html", "/out", "site", "/q"};
+    std::vector<std::string> again = args;
+    again.push_back("/update");
+    const fs::path site = scratch().dir / "site";
+    fs::remove_all(site);
+    if (update && run(args) < 0) {
+        state.SkipWithError("klarven failed");
+        return;
+    }
+    for (auto _ : state) {
+        if (!update) {
+            fs::remove_all(site);
+        }
+        const double seconds = run(update ? again : args);
+        if (seconds < 0) {
+            state.SkipWithError("klarven failed");
+            return;
+        }
+        state.SetIterationTime(seconds);
+    }
+    state.counters["files/s"] = benchmark::Counter(
+        double(20 * scratch().files * state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["peak_MB"] = peak_mb(update ? again : args);
+    uintmax_t bytes = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(site)) {
+        bytes += entry.is_regular_file() ? entry.file_size() : 0;
+    }
+    state.counters["site_MB"] = double(bytes) / (1 << 20);
+    fs::remove_all(site);
+}
+BENCHMARK_CAPTURE(BM_ProgramGallery, made, false)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_ProgramGallery, update_unchanged, true)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 // The program's time on the processor so far, in nanoseconds.
 uint64_t cpu_ns(pid_t pid)

@@ -23,6 +23,7 @@
 #include "device/graphics.h"
 #include "device/presenter.h"
 #include "tests/app/app_test_util.h"
+#include "tests/support/archives.h"
 #include "tests/test_fixture.h"
 
 namespace klarven::test {
@@ -54,7 +55,7 @@ public:
 
     bool open(std::string&) override { return true; }
     void close() override { drawn_ = pixels_drawn(); }
-    void set_title(const std::string&) override {}
+    void set_title(const std::string& title) override { titles_ += title + "|"; }
 
     void pump(bool force) override
     {
@@ -84,6 +85,7 @@ public:
         std::fprintf(stderr, "[drawn=%d boxes=%d bottom=%d slept=%u left=%zu closed=%d]\n", drawn_,
                      boxes_, count_of(console_capture().bytes, "RipCommand: "), slept_ms_,
                      script_.size() - next_, closed_ ? 1 : 0);
+        std::fprintf(stderr, "titles: %s\n", titles_.c_str());
     }
 
 private:
@@ -120,6 +122,7 @@ private:
     bool box_before_ = false;
     bool closed_ = false;
     unsigned slept_ms_ = 0;   // time spent in the window's event wait
+    std::string titles_;      // every title the window was given, each ended by '|'
 };
 
 class InteractiveRun : public KlarvenTest {};
@@ -197,6 +200,31 @@ TEST_F(InteractiveRun, KeysDuringTheRunInStepModeAndAtTheEnd)
             },
             ::testing::ExitedWithCode(c.code), seen);
     }
+}
+
+// The members of an archive are shown one after another like files; a member's SAUCE record,
+// which can only be seen once it has been unpacked to its end, still names it in the title.
+TEST_F(InteractiveRun, MembersOfAnArchiveInTheWindow)
+{
+    std::string record(128, ' ');
+    record.replace(0, 7, "SAUCE00");
+    record.replace(7, 12, "Member Title");
+    record[104] = 0;
+    ScratchDir dir;
+    write_file("pack.zip",
+               support::zip_file({{.name = "a.rip", .data = kScreen + ("\x1A" + record)},
+                                  {.name = "b.rip", .data = kScreen}}));
+    EXPECT_EXIT(
+        {
+            ScriptedWindow window("... ... ");
+            WindowClock clock;
+            set_window(&window);
+            set_wait_clock(&clock);
+            exit_program(run_klarven({"pack.zip"}));
+        },
+        ::testing::ExitedWithCode(0),
+        "drawn=3 .*\ntitles: KLARVEN v3.01 - a.rip\\|KLARVEN v3.01 - a.rip - Member Title\\|"
+        "KLARVEN v3.01 - b.rip\\|");
 }
 
 }   // namespace
