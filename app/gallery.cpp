@@ -1,10 +1,9 @@
 // The gallery's pages and indexes.
 //
-// Text from files reaches a page only through text(), which writes names as UTF-8 where they
-// are (other bytes, and SAUCE fields and listings, which are code page 437, as the PC showed
-// them), with every character that HTML could read as markup written as a reference and every
-// control character as the PC's glyph for it; links are made by href(), which percent-encodes
-// every byte of a name but letters, digits and "-._~/".
+// Text from files reaches a page only through html_text() (console/printable.h): names as
+// UTF-8 where they are, SAUCE fields and listings as code page 437, every character that HTML
+// could read as markup as a reference; links are made by href(), which percent-encodes every
+// byte of a name but letters, digits and "-._~/".
 #include "app/gallery.h"
 
 #include <fcntl.h>
@@ -21,7 +20,7 @@
 #include "app/command_line.h"
 #include "app/update.h"
 #include "console/messages.h"
-#include "device/cp437.h"
+#include "console/printable.h"
 #include "device/picture.h"
 #include "output/png_writer.h"
 #include "state/options.h"
@@ -33,108 +32,30 @@ namespace {
 
 constexpr const char* kGenerator = "<meta name=\"generator\" content=\"";
 
-// Listings longer than this are cut on the page (a listing runs to some 40 times its file).
-constexpr size_t kMostListing = 4 << 20;
-
-void append_utf8(std::string& out, unsigned cp)
-{
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | cp >> 6);
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xE0 | cp >> 12);
-        out += char(0x80 | (cp >> 6 & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
-}
-
-// One character as page text: the five that HTML reads as markup as references, controls as
-// the PC's glyphs, and the characters that reorder or hide text (C1 controls, bidirectional
-// controls) as U+FFFD.
-void append_char(std::string& out, unsigned cp)
-{
-    switch (cp) {
-    case '&': out += "&amp;"; return;
-    case '<': out += "&lt;"; return;
-    case '>': out += "&gt;"; return;
-    case '"': out += "&quot;"; return;
-    case '\'': out += "&#39;"; return;
-    default: break;
-    }
-    if (cp < 0x20 || cp == 0x7F) {
-        cp = kCp437[cp];
-    } else if ((cp >= 0x80 && cp < 0xA0) || (cp >= 0x202A && cp <= 0x202E) ||
-               (cp >= 0x2066 && cp <= 0x2069) || (cp >= 0xD800 && cp < 0xE000) || cp > 0x10FFFF) {
-        cp = 0xFFFD;
-    }
-    if (cp >= 0x10000) {
-        out += char(0xF0 | cp >> 18);
-        out += char(0x80 | (cp >> 12 & 0x3F));
-        out += char(0x80 | (cp >> 6 & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-        return;
-    }
-    append_utf8(out, cp);
-}
-
-// The length of the valid UTF-8 sequence at `s` (0 when there is none) and its code point.
-size_t utf8_at(const unsigned char* s, size_t left, unsigned& cp)
-{
-    if (s[0] < 0x80) {
-        cp = s[0];
-        return 1;
-    }
-    size_t n = s[0] >= 0xF0 && s[0] <= 0xF4 ? 4 : s[0] >= 0xE0 ? 3 : s[0] >= 0xC2 ? 2 : 0;
-    if (n == 0 || n > left || s[0] >= 0xF8) {
-        return 0;
-    }
-    cp = s[0] & (0x7F >> n);
-    for (size_t i = 1; i < n; ++i) {
-        if ((s[i] & 0xC0) != 0x80) {
-            return 0;
-        }
-        cp = cp << 6 | (s[i] & 0x3F);
-    }
-    const unsigned least[] = {0, 0, 0x80, 0x800, 0x10000};
-    return cp >= least[n] ? n : 0;
-}
-
-// A name as page text: UTF-8 where it is valid, code page 437 byte by byte where it is not.
-std::string text(const std::string& name)
-{
-    std::string out;
-    const auto* s = reinterpret_cast<const unsigned char*>(name.data());
-    for (size_t i = 0; i < name.size();) {
-        unsigned cp = 0;
-        const size_t n = utf8_at(s + i, name.size() - i, cp);
-        if (n == 0) {
-            append_char(out, kCp437[s[i]]);
-            ++i;
-            continue;
-        }
-        append_char(out, cp);
-        i += n;
-    }
-    return out;
-}
-
 // Text of code page 437 (a SAUCE field, a listing) as page text; line ends kept, CRs and the
 // blanks at the ends of lines dropped.
 std::string cp437_text(std::string_view bytes)
 {
     std::string out;
     out.reserve(bytes.size());
-    for (unsigned char c : bytes) {
-        if (c == '\n') {
-            while (!out.empty() && (out.back() == ' ' || out.back() == '\t')) {
-                out.pop_back();
-            }
-            out += '\n';
-        } else if (c != '\r') {
-            append_char(out, kCp437[c]);
+    for (size_t at = 0; at < bytes.size();) {
+        const size_t end = std::min(bytes.find('\n', at), bytes.size());
+        std::string_view line = bytes.substr(at, end - at);
+        while (!line.empty() &&
+               (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) {
+            line.remove_suffix(1);
         }
+        std::string kept;
+        for (char c : line) {
+            if (c != '\r') {
+                kept += c;
+            }
+        }
+        out += html_text(kept, true);
+        if (end < bytes.size()) {
+            out += '\n';
+        }
+        at = end + 1;
     }
     return out;
 }
@@ -163,13 +84,16 @@ std::string last_part(const std::string& path)
 
 std::string with_commas(uint64_t n)
 {
-    std::string digits = std::to_string(n);
-    for (size_t at = digits.size(); at > 3; at -= 3) {
-        digits.insert(at - 3, ",");
+    const std::string digits = std::to_string(n);
+    std::string out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) {
+            out += ',';
+        }
+        out += digits[i];
     }
-    return digits;
+    return out;
 }
-
 std::string trimmed(const std::string& s)
 {
     const size_t end = s.find_last_not_of(" \t");
@@ -219,7 +143,7 @@ std::string page_start(const std::string& title, const std::string& mark)
 {
     return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n" +
-           std::string(kGenerator) + text(mark) + "\">\n<title>" + title +
+           std::string(kGenerator) + html_text(mark) + "\">\n<title>" + title +
            "</title>\n<link rel=\"icon\" href=\"data:,\">\n<style>" + kStyle +
            "</style>\n</head>\n<body>\n";
 }
@@ -243,7 +167,7 @@ std::string credits(const FileOutcome& o)
 // The title a picture goes by: its SAUCE title, or its file name.
 std::string shown_title(const Match& match, const FileOutcome& o)
 {
-    return !trimmed(o.title).empty() ? cp437_text(trimmed(o.title)) : text(match.name);
+    return !trimmed(o.title).empty() ? cp437_text(trimmed(o.title)) : html_text(match.name);
 }
 
 // The neighbours of every page of the gallery, by the page's path.
@@ -253,7 +177,9 @@ struct Neighbours {
 };
 std::map<std::string, Neighbours> plan;
 
-bool page_marked(int fd)
+}   // namespace
+
+bool page_has_klarven_marker(int fd)
 {
     char head[1024];
     const ssize_t n = ::pread(fd, head, sizeof head - 1, 0);
@@ -265,13 +191,6 @@ bool page_marked(int fd)
     return std::strstr(head, mark.c_str()) != nullptr;
 }
 
-}   // namespace
-
-bool page_has_klarven_marker(int fd)
-{
-    return page_marked(fd);
-}
-
 void FileOutcome::take_sauce(const SauceRecord& record)
 {
     sauce = true;
@@ -281,6 +200,8 @@ void FileOutcome::take_sauce(const SauceRecord& record)
     date = record.date;
 }
 
+// The flags, the count and then every text field as its length, a space and its bytes: a field
+// may hold any byte, NUL included.
 std::string FileOutcome::encode() const
 {
     std::string out;
@@ -289,9 +210,9 @@ std::string FileOutcome::encode() const
     out += gif ? 'g' : '-';
     out += thumbnail ? 't' : '-';
     out += page ? 'h' : '-';
-    out += std::to_string(current);
+    out.append(std::to_string(current)).append(1, ' ');
     for (const std::string* field : {&title, &author, &group, &date, &problem}) {
-        out += '\0' + *field;
+        out.append(std::to_string(field->size())).append(1, ' ').append(*field);
     }
     return out;
 }
@@ -307,15 +228,17 @@ FileOutcome FileOutcome::decode(const std::string& bytes)
     o.gif = bytes[2] == 'g';
     o.thumbnail = bytes[3] == 't';
     o.page = bytes[4] == 'h';
-    o.current = std::atoi(bytes.c_str() + 5);
-    size_t at = bytes.find('\0');
+    char* at = nullptr;
+    o.current = int(std::strtol(bytes.c_str() + 5, &at, 10));
+    size_t next = size_t(at - bytes.c_str()) + 1;
     for (std::string* field : {&o.title, &o.author, &o.group, &o.date, &o.problem}) {
-        if (at == std::string::npos) {
+        if (next >= bytes.size()) {
             break;
         }
-        const size_t end = bytes.find('\0', at + 1);
-        *field = bytes.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
-        at = end;
+        const size_t size = std::strtoul(bytes.c_str() + next, &at, 10);
+        next = size_t(at - bytes.c_str()) + 1;
+        *field = bytes.substr(std::min(next, bytes.size()), size);
+        next += size;
     }
     return o;
 }
@@ -372,14 +295,15 @@ PicturePage picture_page(const Match& match, const std::string& folder, const Fi
     h = page_start(title, page_mark(o.png, o.gif));
     h += "<nav><a href=\"index.html\">&#8593; all pictures here</a>";
     if (!n.previous.empty()) {
-        h += "<a rel=\"prev\" href=\"" + href(n.previous) + "\">&#8592; " + text(n.previous_name) +
-             "</a>";
+        h += "<a rel=\"prev\" href=\"" + href(n.previous) + "\">&#8592; " +
+             html_text(n.previous_name) + "</a>";
     }
     if (!n.next.empty()) {
-        h += "<a rel=\"next\" href=\"" + href(n.next) + "\">" + text(n.next_name) + " &#8594;</a>";
+        h += "<a rel=\"next\" href=\"" + href(n.next) + "\">" + html_text(n.next_name) +
+             " &#8594;</a>";
     }
     h += "</nav>\n<main>\n<h1>" + title + "</h1>\n";
-    h += "<dl>\n<dt>File</dt><dd>" + text(match.path()) + "</dd>\n<dt>Size</dt><dd>" +
+    h += "<dl>\n<dt>File</dt><dd>" + html_text(match.path()) + "</dd>\n<dt>Size</dt><dd>" +
          with_commas(match.size) + " bytes</dd>\n";
     const struct {
         const char* label;
@@ -395,7 +319,7 @@ PicturePage picture_page(const Match& match, const std::string& folder, const Fi
     }
     h += "</dl>\n";
     if (!o.problem.empty()) {
-        h += "<p>No picture: " + text(o.problem) + "</p>\n";
+        h += "<p>No picture: " + html_text(o.problem) + "</p>\n";
     }
     const std::string picture = o.png ? base + ".png" : o.gif ? base + ".gif" : "";
     if (!picture.empty()) {
@@ -485,7 +409,7 @@ bool write_gallery_indexes(const std::string& out_dir, const std::vector<Match>&
         if (fresh) {
             order.push_back(rel);
             const std::string without = rel.empty() ? "" : rel.substr(0, rel.size() - 1);
-            at->second.label = text(last_part(without));
+            at->second.label = html_text(last_part(without));
             if (!rel.empty()) {
                 folder(parent_folder(rel)).children.push_back(rel);
             }
@@ -502,7 +426,7 @@ bool write_gallery_indexes(const std::string& out_dir, const std::vector<Match>&
         if (m.in_archive()) {
             // The folder named after the archive shows the archive's name.
             const std::string archive_folder = rel.substr(0, rel.size() - m.member_folder().size());
-            folder(archive_folder).label = text(last_part(m.archive));
+            folder(archive_folder).label = html_text(last_part(m.archive));
         }
         const bool picture = outcomes[i].png || outcomes[i].gif;
         const std::string thumbnail =
@@ -523,7 +447,7 @@ bool write_gallery_indexes(const std::string& out_dir, const std::vector<Match>&
     for (const std::string& rel : order) {
         const IndexFolder& f = tree[rel];
         // "2020 / beta.zip / art": the names of the folders on the way, archives as archives.
-        std::string title = text(last_part(root.substr(0, root.size() - 1)));
+        std::string title = html_text(last_part(root.substr(0, root.size() - 1)));
         if (!rel.empty()) {
             title.clear();
             for (size_t at = rel.find('/'); at != std::string::npos; at = rel.find('/', at + 1)) {
@@ -553,10 +477,11 @@ bool write_gallery_indexes(const std::string& out_dir, const std::vector<Match>&
                 const Match& m = matches[i];
                 const FileOutcome& o = outcomes[i];
                 const std::string title_text = shown_title(m, o);
-                page += card(o.page ? last_part(page_name("", m.name)) : "",
-                             o.thumbnail ? last_part(thumbnail_name("", m.name)) : "", title_text,
-                             title_text,
-                             {credits(o), text(m.name) + ", " + with_commas(m.size) + " bytes"});
+                page +=
+                    card(o.page ? last_part(page_name("", m.name)) : "",
+                         o.thumbnail ? last_part(thumbnail_name("", m.name)) : "", title_text,
+                         title_text,
+                         {credits(o), html_text(m.name) + ", " + with_commas(m.size) + " bytes"});
             }
             page += "</ul>\n";
         }

@@ -235,10 +235,12 @@ bool export_end(FileEnd& file)
 {
     const bool wrote = export_pictures(file.match, file.whole, file.report.written, outputs.file);
     tell_file_usage(file.match, file.in_batch ? &file.report : nullptr);
+    if (!run_args.html) {
+        return wrote;
+    }
     // The page lists the file again, with the screen closed and the console quiet.
     closegraph();
-    const bool paged = !run_args.html || export_page(file.match, file.report.written, outputs.file);
-    return wrote && paged;
+    return export_page(file.match, file.report.written, outputs.file) && wrote;
 }
 
 // With /update, a file whose pictures all stand is not drawn: its page (/html) still gets the

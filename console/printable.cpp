@@ -65,6 +65,45 @@ void append_u_escape(std::string& out, uint32_t cp)
     }
 }
 
+void append_utf8(std::string& out, uint32_t cp)
+{
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+        return;
+    }
+    if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+    } else {
+        if (cp < 0x10000) {
+            out += static_cast<char>(0xE0 | (cp >> 12));
+        } else {
+            out += static_cast<char>(0xF0 | (cp >> 18));
+            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        }
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    }
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+}
+
+// One character as HTML text.
+void append_html(std::string& out, uint32_t cp)
+{
+    switch (cp) {
+    case '&': out += "&amp;"; return;
+    case '<': out += "&lt;"; return;
+    case '>': out += "&gt;"; return;
+    case '"': out += "&quot;"; return;
+    case '\'': out += "&#39;"; return;
+    default: break;
+    }
+    if (cp < 0x20 || cp == 0x7F) {
+        cp = kCp437[cp];
+    } else if (is_control(cp) || is_bidi_control(cp)) {
+        cp = 0xFFFD;
+    }
+    append_utf8(out, cp);
+}
+
 }   // namespace
 
 std::string printable(std::string_view text)
@@ -136,6 +175,26 @@ std::string json_string(std::string_view text)
         i += n;
     }
     out += '"';
+    return out;
+}
+
+std::string html_text(std::string_view text, bool cp437)
+{
+    const auto* s = reinterpret_cast<const uint8_t*>(text.data());
+    const size_t end = text.size();
+    std::string out;
+    out.reserve(end);
+    for (size_t i = 0; i < end;) {
+        uint32_t cp = 0;
+        const size_t n = cp437 ? 0 : utf8_sequence(s + i, end - i, cp);
+        if (n == 0) {
+            append_html(out, kCp437[s[i]]);
+            ++i;
+            continue;
+        }
+        append_html(out, cp);
+        i += n;
+    }
     return out;
 }
 

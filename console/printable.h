@@ -1,6 +1,7 @@
 // Names and texts from outside the program (file names, pattern arguments, SAUCE fields) as
 // they are shown: in messages, in "wrote ..." lines, in the listing's heading and in the window
-// title. Every such text goes through printable() first; in JSON output, through json_string().
+// title. Every such text goes through printable() first; in JSON output, through json_string(),
+// and on a web page through html_text().
 #pragma once
 
 #include <string>
@@ -23,5 +24,13 @@ std::string printable(std::string_view text);
 // other control character (00h-1Fh, 7Fh, U+0080-U+009F), the bidirectional controls and
 // U+2028/U+2029 as \uNNNN.
 std::string json_string(std::string_view text);
+
+// `text` as the text of a web page (HTML), whatever bytes it holds: valid UTF-8 as it is (with
+// `cp437`, every byte read as code page 437 instead, as SAUCE fields and screen text are), a
+// byte that is not part of valid UTF-8 as the code page 437 character it is. The characters that
+// HTML reads as markup (& < > " ') are written as references, controls (00h-1Fh, 7Fh) as the
+// PC's glyphs for them, and the C1 controls and the bidirectional controls, which would hide or
+// reorder what follows, as U+FFFD.
+std::string html_text(std::string_view text, bool cp437 = false);
 
 }   // namespace klarven

@@ -61,5 +61,29 @@ TEST(Printable, JsonStringsHoldAnyBytes)
     }
 }
 
+// Text for a web page: never markup, never a control, names as UTF-8 where they are, SAUCE fields
+// and screen text as code page 437.
+TEST(Printable, HtmlTextIsNeverMarkup)
+{
+    // clang-format off
+    struct Case {
+        std::string in;
+        bool cp437;
+        std::string out;
+    } cases[] = {
+        {"<script>alert('x')</script> & \"q\"", false,
+         "&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt; &amp; &quot;q&quot;"},
+        {"caf\xc3\xa9", false, "caf\xc3\xa9"},                        // UTF-8 as it is
+        {"caf\xc3\xa9", true, "caf\xe2\x94\x9c\xe2\x8c\x90"},          // or code page 437
+        {"Caf\x82", false, "Caf\xc3\xa9"},                             // not UTF-8: code page 437
+        {"a\x1b[2J\x7f", false, "a\xe2\x86\x90[2J\xe2\x8c\x82"},          // controls as PC glyphs
+        {"a\xe2\x80\xae" "b\xc2\x9b", false, "a\xef\xbf\xbd" "b\xef\xbf\xbd"},  // bidi and C1 hidden
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        EXPECT_EQ(html_text(c.in, c.cp437), c.out) << testing::PrintToString(c.in);
+    }
+}
+
 }   // namespace
 }   // namespace klarven
