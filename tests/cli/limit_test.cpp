@@ -120,13 +120,14 @@ TEST(Limit, ValuesItDoesNotTakeAreReportedAndIgnored)
     }
 }
 
-// A 120 MB file of full-screen bars, which takes far longer than a second to draw or list, at
-// /limit 1: it stops once a second has passed, never before, and soon after (the check comes
-// between commands; the bound leaves room for a machine busy with other work).
+// A 120 MB file of full-screen bars in two colours by turns (every frame of its GIF changes the
+// whole screen), which takes far longer than a second to draw or list, at /limit 1: it stops
+// once a second has passed, never before, and soon after (the check comes between commands; the
+// bound leaves room for a machine busy with other work).
 TEST(Limit, StopsAfterTheSecondsAskedForInEveryMode)
 {
     TempFolder dir;
-    const std::string lines = "|c0E|B0000HR9P|c09|B0000HR9P\r\n";
+    const std::string lines = "|S010E|B0000HR9P|S0109|B0000HR9P\r\n";
     std::string screen;
     screen.reserve(120u << 20);
     while (screen.size() + lines.size() <= (120u << 20)) {
