@@ -22,9 +22,11 @@
 // first one) and reported as the program ends.
 #include "console/console.h"
 
+#include "base/byte_buffer.h"
+#include "base/format.h"
 #include "console/host.h"
 #include "console/private/console_io.h"
-#include "device/cp437.h"
+#include "console/private/glyph_text.h"
 #include "device/graphics.h"
 #include "device/overlay.h"
 #include "files/output_file.h"
@@ -36,14 +38,13 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #include <unistd.h>
 
 namespace klarven {
 
 namespace {
+
+using namespace console_text;
 
 constexpr int kColumns = 80;
 constexpr int kGraphicsRows = 25;   // 8 x 14 cells over a 640 x 350 picture
@@ -61,37 +62,6 @@ constexpr uint64_t kProgressMs = 30;   // the longest a terminal waits for text 
 constexpr int kAnsiForeground[16] = {30, 34, 32, 36, 31, 35, 33, 37,
                                      90, 94, 92, 96, 91, 95, 93, 97};
 
-// Bytes waiting to be written. The storage grows as needed and is kept; room() hands out space
-// at the end, which commit() then counts.
-class OutputBuffer {
-public:
-    bool empty() const { return used_ == 0; }
-    size_t size() const { return used_; }
-    const char* data() const { return bytes_.data(); }
-    void clear() { used_ = 0; }
-    char* room(size_t n)
-    {
-        if (used_ + n > bytes_.size()) {
-            grow(n);
-        }
-        return bytes_.data() + used_;
-    }
-    void commit(const char* end) { used_ = static_cast<size_t>(end - bytes_.data()); }
-    void append(const char* text, size_t n)
-    {
-        std::memcpy(room(n), text, n);
-        used_ += n;
-    }
-
-private:
-    __attribute__((noinline)) void grow(size_t n)
-    {
-        bytes_.resize(std::max(2 * bytes_.size(), used_ + n));
-    }
-    std::string bytes_;
-    size_t used_ = 0;
-};
-
 struct ConsoleState {
     ConsoleMode mode = ConsoleMode::Memory;
     int col = 1;   // the model's cursor, 1-based
@@ -102,9 +72,9 @@ struct ConsoleState {
     // Where the real output stands, in model coordinates (Terminal and Plain).
     int out_col = 1;
     int out_row = 1;
-    int out_attr = kNoAttr;       // terminal attribute last sent
-    const char* newline = "\n";   // "\r\n" when the terminal does not add the CR itself
-    OutputBuffer buffer;
+    int out_attr = kNoAttr;        // terminal attribute last sent
+    const char* newline = "\n";    // "\r\n" when the terminal does not add the CR itself
+    ByteBuffer buffer;             // bytes waiting to be written
     uint64_t flushed_at = 0;       // when the buffer was last written out, in ms
     std::string* sink = nullptr;   // tests: Terminal and Plain bytes go here
     bool data_only = false;        // console text is dropped (console_data_only)
@@ -192,23 +162,6 @@ void out_number(int value)
     char digits[12];
     char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
     out(digits, static_cast<size_t>(end - digits));
-}
-
-// The code page 437 byte `byte` as its UTF-8 character at `to`; the end of it.
-char* put_utf8(char* to, uint8_t byte)
-{
-    const unsigned cp = kCp437[byte];
-    if (cp < 0x80) {
-        *to++ = static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        *to++ = static_cast<char>(0xC0 | (cp >> 6));
-        *to++ = static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        *to++ = static_cast<char>(0xE0 | (cp >> 12));
-        *to++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        *to++ = static_cast<char>(0x80 | (cp & 0x3F));
-    }
-    return to;
 }
 
 // ---- bringing the real output to the model's cursor ----
@@ -363,13 +316,6 @@ void put_glyphs(const char* text, size_t size, int color, bool cells)
     cursor_over(static_cast<int>(size));
 }
 
-// Only the line ends and backspace act as controls; every other byte is a glyph.
-bool is_control(uint8_t byte)
-{
-    constexpr unsigned kControls = 1u << '\b' | 1u << '\n' | 1u << '\r';
-    return byte <= '\r' && ((kControls >> byte) & 1u) != 0;
-}
-
 void put_control(uint8_t byte)
 {
     switch (byte) {
@@ -399,147 +345,6 @@ void record(const char* text, size_t size, int color)
     }
     capture.bytes.append(text, size);
     capture.colors.insert(capture.colors.end(), size, static_cast<int16_t>(color));
-}
-
-// The eight bytes at `text` as a word, the first of them in its lowest byte.
-uint64_t load_word(const char* text)
-{
-    uint64_t word;
-    std::memcpy(&word, text, 8);
-    if constexpr (std::endian::native == std::endian::big) {
-        word = __builtin_bswap64(word);
-    }
-    return word;
-}
-
-constexpr uint64_t kOnes = 0x0101010101010101ull;
-constexpr uint64_t kLow7 = kOnes * 0x7F;
-
-// Whether any byte of `word` is below 14, so possibly a control byte (a quick test).
-bool has_low_byte(uint64_t word)
-{
-    return ((word - kOnes * ('\r' + 1)) & ~word & (kOnes * 0x80)) != 0;
-}
-
-// The top bit of every byte of `word` that equals `byte`, and no other bit.
-uint64_t bytes_equal(uint64_t word, uint8_t byte)
-{
-    const uint64_t t = word ^ (kOnes * byte);
-    return ~(((t & kLow7) + kLow7) | t | kLow7);
-}
-
-// The top bit of every control byte of `word`.
-uint64_t control_marks(uint64_t word)
-{
-    return bytes_equal(word, '\b') | bytes_equal(word, '\n') | bytes_equal(word, '\r');
-}
-
-// Bit k set when byte k of the sixteen at `text` is a control byte.
-uint32_t control_mask16(const char* text)
-{
-#if defined(__SSE2__)
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
-    const __m128i lf = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'));
-    const __m128i cr = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'));
-    const __m128i bs = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\b'));
-    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(lf, cr), bs)));
-#else
-    uint32_t mask = 0;
-    for (int half = 0; half < 2; ++half) {
-        const uint64_t word = load_word(text + 8 * half);
-        if (!has_low_byte(word)) {
-            continue;
-        }
-        for (uint64_t marks = control_marks(word); marks != 0; marks &= marks - 1) {
-            mask |= 1u << (8 * half + std::countr_zero(marks) / 8);
-        }
-    }
-    return mask;
-#endif
-}
-
-// Bit k set when byte k of the sixteen at `text` is not printable ASCII: a byte below 32 or
-// from 127 up.
-uint32_t unprintable_mask16(const char* text)
-{
-#if defined(__SSE2__)
-    // As signed bytes after flipping the top bit, printable ASCII is -96 ... -2.
-    const __m128i bytes = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text)),
-                                        _mm_set1_epi8(char(0x80)));
-    const __m128i low = _mm_cmplt_epi8(bytes, _mm_set1_epi8(char(0x20 ^ 0x80)));
-    const __m128i high = _mm_cmpgt_epi8(bytes, _mm_set1_epi8(char(0x7E ^ 0x80)));
-    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(low, high)));
-#else
-    uint32_t mask = 0;
-    for (int k = 0; k < 16; ++k) {
-        const auto byte = static_cast<uint8_t>(text[k]);
-        mask |= uint32_t(byte < 0x20 || byte >= 0x7F) << k;
-    }
-    return mask;
-#endif
-}
-
-// The first control byte in [from, to), or `to`; sixteen bytes at a time where they fit.
-const char* next_control(const char* from, const char* to)
-{
-    for (; to - from >= 16; from += 16) {
-        if (const uint32_t mask = control_mask16(from); mask != 0) {
-            return from + std::countr_zero(mask);
-        }
-    }
-    while (from < to && !is_control(static_cast<uint8_t>(*from))) {
-        ++from;
-    }
-    return from;
-}
-
-// Where a copy stands: the next byte to write and the next byte to read.
-struct Copying {
-    char* to;
-    const char* from;
-};
-
-// Copies the printable ASCII bytes that start at `at.from`, up to `limit` or the first other
-// byte; the place after them. Sixteen bytes at a time: each block is stored whole before it is
-// looked at, and a run of sixteen bytes or more ends with the block that ends at `limit`, its
-// first bytes copied again. `at.to` needs room for limit - at.from bytes.
-inline __attribute__((always_inline)) Copying copy_printable(Copying at, const char* limit)
-{
-    const char* const start = at.from;
-    for (; limit - at.from >= 16; at.from += 16, at.to += 16) {
-        std::memcpy(at.to, at.from, 16);
-        if (const uint32_t mask = unprintable_mask16(at.from); mask != 0) {
-            const int n = std::countr_zero(mask);
-            return {at.to + n, at.from + n};
-        }
-    }
-    if (at.from < limit && limit - start >= 16) {
-        const auto back = static_cast<size_t>(16 - (limit - at.from));
-        std::memcpy(at.to - back, limit - 16, 16);
-        // The bytes before `at.from` are printable: the first other one is at or after it.
-        const uint32_t mask = unprintable_mask16(limit - 16);
-        const size_t n =
-            mask != 0 ? std::countr_zero(mask) - back : static_cast<size_t>(limit - at.from);
-        return {at.to + n, at.from + n};
-    }
-    while (at.from < limit && static_cast<uint8_t>(*at.from - 0x20) < 0x5F) {
-        *at.to++ = *at.from++;
-    }
-    return at;
-}
-
-// The glyphs from `at.from` up to `limit` or the first control byte as UTF-8, at `at.to`, which
-// has room for three bytes each: printable ASCII is itself and is copied in runs. The place
-// after them.
-inline __attribute__((always_inline)) Copying put_glyph_run(Copying at, const char* limit)
-{
-    for (;;) {
-        at = copy_printable(at, limit);
-        if (at.from == limit || is_control(static_cast<uint8_t>(*at.from))) {
-            return at;
-        }
-        at.to = put_utf8(at.to, static_cast<uint8_t>(*at.from++));
-    }
 }
 
 // Code page 437 glyphs (no control bytes) as UTF-8.
@@ -580,11 +385,11 @@ void advance_cursor(const char* text, size_t size, int color)
         }
     }
     if (i + 8 <= size) {
-        const uint64_t word = load_word(text + i);
-        if (has_low_byte(word)) {
-            for (uint64_t marks = control_marks(word); marks != 0; marks &= marks - 1) {
-                control_at(i + static_cast<size_t>(std::countr_zero(marks)) / 8);
-            }
+        const uint64_t word = scan::load8(text + i);
+        uint64_t marks = scan::equal_bytes(word, '\b') | scan::equal_bytes(word, '\n') |
+                         scan::equal_bytes(word, '\r');
+        for (; marks != 0; marks &= marks - 1) {
+            control_at(i + static_cast<size_t>(std::countr_zero(marks)) / 8);
         }
         i += 8;
     }
@@ -645,28 +450,11 @@ void write_text(const char* text, size_t size, int color)
 
 int write_formatted(int color, const char* format, va_list args)
 {
-    if (std::strchr(format, '%') == nullptr) {
-        // Fixed text, as most of a listing's type lines are: no formatting to do.
-        const size_t n = std::strlen(format);
-        write_text(format, n, color);
-        return static_cast<int>(n);
+    const Formatted text(format, args);
+    if (text.result() >= 0) {
+        write_text(text.data(), text.size(), color);
     }
-    char small[512];
-    va_list copy;
-    va_copy(copy, args);
-    int n = std::vsnprintf(small, sizeof small, format, copy);
-    va_end(copy);
-    if (n < 0) {
-        return n;
-    }
-    if (static_cast<size_t>(n) < sizeof small) {
-        write_text(small, static_cast<size_t>(n), color);
-        return n;
-    }
-    std::string big(static_cast<size_t>(n) + 1, '\0');
-    std::vsnprintf(big.data(), big.size(), format, args);
-    write_text(big.data(), static_cast<size_t>(n), color);
-    return n;
+    return text.result();
 }
 
 bool is_continuation(char byte)

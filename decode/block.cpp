@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/byte_buffer.h"
 #include "console/console.h"
 #include "decode/listing.h"
 #include "state/options.h"
@@ -17,75 +18,14 @@ namespace klarven::block {
 
 namespace {
 
-// A byte buffer whose storage is kept from block to block, so that the steady state never
-// allocates. Pieces are copied in with memcpy; nothing is NUL-terminated.
-class Text {
-public:
-    const char* data() const { return bytes_.data(); }
-    size_t size() const { return size_; }
-    void clear() { size_ = 0; }
-    void append(const char* text, size_t n)
-    {
-        std::memcpy(room(n), text, n);
-        size_ += n;
-    }
-    void append(std::string_view text) { append(text.data(), text.size()); }
-    // Space for `n` more bytes at the end; commit() then counts the bytes written there.
-    char* room(size_t n)
-    {
-        if (size_ + n > bytes_.size()) {
-            bytes_.resize(2 * (size_ + n));
-        }
-        return bytes_.data() + size_;
-    }
-    void commit(size_t n) { size_ += n; }
-
-private:
-    std::vector<char> bytes_ = std::vector<char>(4096);
-    size_t size_ = 0;
-};
-
-// The colour runs of the console text; as Text, the storage is kept from block to block.
-class Runs {
-public:
-    const ConsoleRun* data() const { return runs_.data(); }
-    size_t size() const { return size_; }
-    void clear() { size_ = 0; }
-    // `n` more bytes in `color`: the last run grows when it has that colour.
-    void add(int color, size_t n)
-    {
-        if (size_ > 0 && runs_[size_ - 1].color == color) {
-            runs_[size_ - 1].size += n;
-            return;
-        }
-        if (size_ == runs_.size()) {
-            runs_.resize(2 * size_);
-        }
-        runs_[size_++] = {n, color};
-    }
-    // Room for `n` more runs, to be added with push() without a check.
-    void reserve(size_t n)
-    {
-        if (size_ + n > runs_.size()) {
-            runs_.resize(2 * (size_ + n));
-        }
-    }
-    // A run in another colour than the last (the caller knows it differs).
-    void push(int color, size_t n) { runs_[size_++] = {n, color}; }
-
-private:
-    std::vector<ConsoleRun> runs_ = std::vector<ConsoleRun>(256);
-    size_t size_ = 0;
-};
-
 // The block being listed. In most blocks the console and the echo file get the same bytes:
 // then only the console text is gathered and both are written from it. The first piece that
 // goes to one side alone (or a console write inside the block) splits the two: the echo copy
 // of what was gathered so far is taken, and from then on each side is gathered on its own.
 struct Gathered {
-    Text console;   // console text not yet written
-    Runs runs;      // its colours
-    Text echo;      // the echo copy, once split
+    ByteBuffer console;             // console text not yet written
+    std::vector<ConsoleRun> runs;   // its colours
+    ByteBuffer echo;                // the echo copy, once split
     bool echo_on = false;
     bool shared = true;   // the console text is also the whole echo copy so far
 };
@@ -94,7 +34,11 @@ Gathered block;
 // `n` more console bytes in `color`.
 void add_run(int color, size_t n)
 {
-    block.runs.add(color, n);
+    if (!block.runs.empty() && block.runs.back().color == color) {
+        block.runs.back().size += n;
+        return;
+    }
+    block.runs.push_back({n, color});
 }
 
 void add_console(int color, const char* text, size_t n)
@@ -380,7 +324,6 @@ void fields(const RipCommandInfo& info, int first, int end, std::string_view las
     const auto count = static_cast<size_t>(end - first);
     char* const start =
         block.console.room(count * (texts->longest_label + kNumberRoom) + last_after.size() + kPad);
-    block.runs.reserve(2 * count);
     char* at = start;
     for (int i = first; i < end; ++i) {
         const Padded& text = texts->labels[static_cast<size_t>(i)];
@@ -389,7 +332,7 @@ void fields(const RipCommandInfo& info, int first, int end, std::string_view las
         if (i == first) {
             add_run(kLabel, text.size);
         } else {
-            block.runs.push(kLabel, text.size);
+            block.runs.push_back({text.size, kLabel});
         }
         char* const digits = at;
         const RipParam& p = info.params[static_cast<size_t>(i)];
@@ -400,7 +343,7 @@ void fields(const RipCommandInfo& info, int first, int end, std::string_view las
             std::memcpy(at, last_after.data(), last_after.size());
             at += last_after.size();
         }
-        block.runs.push(kValue, static_cast<size_t>(at - digits));
+        block.runs.push_back({static_cast<size_t>(at - digits), kValue});
     }
     commit_both(static_cast<size_t>(at - start));
 }
@@ -442,7 +385,7 @@ void finish(bool console_empty_line)
     write_console();
     // The echo copy follows the console text, from the same bytes when not split.
     if (block.echo_on) {
-        const Text& echo = block.shared ? block.console : block.echo;
+        const ByteBuffer& echo = block.shared ? block.console : block.echo;
         listing.outfile.write(echo.data(), echo.size());
     }
     clear_console();

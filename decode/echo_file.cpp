@@ -1,5 +1,7 @@
 #include "decode/echo_file.h"
 
+#include "base/format.h"
+
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -40,24 +42,14 @@ int EchoFile::printf(const char* format, ...)
     if (!is_open()) {
         return 0;
     }
-    char small[512];
     va_list args;
     va_start(args, format);
-    int n = std::vsnprintf(small, sizeof small, format, args);
+    const Formatted text(format, args);
     va_end(args);
-    if (n < 0) {
-        return n;
+    if (text.result() >= 0) {
+        put(text.data(), text.size());
     }
-    if (static_cast<size_t>(n) < sizeof small) {
-        put(small, static_cast<size_t>(n));
-        return n;
-    }
-    std::vector<char> big(static_cast<size_t>(n) + 1);
-    va_start(args, format);
-    std::vsnprintf(big.data(), big.size(), format, args);
-    va_end(args);
-    put(big.data(), static_cast<size_t>(n));
-    return n;
+    return text.result();
 }
 
 void EchoFile::write(const char* text)

@@ -4,10 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
+#include "base/scan.h"
 #include "device/graphics.h"
 #include "device/private/gfx.h"
 
@@ -257,44 +254,18 @@ constexpr size_t kMaxSeeds = size_t(1) << 20;
 // the pixel at the word's address + i.
 static_assert(std::endian::native == std::endian::little);
 
-constexpr uint64_t kLowBits = 0x0101010101010101ULL;
-constexpr uint64_t kLow7Bits = 0x7F7F7F7F7F7F7F7FULL;
-
-inline uint64_t load8(const uint8_t* p)
-{
-    uint64_t w;
-    std::memcpy(&w, p, 8);
-    return w;
-}
-
-// The high bit of every byte of `w` that is 0, and no other bit.
-inline uint64_t zero_bytes(uint64_t w)
-{
-    return ~(((w & kLow7Bits) + kLow7Bits) | w | kLow7Bits);
-}
-
-#if defined(__SSE2__)
-// Sixteen pixels at a time first: the bits of the bytes of `row + c` equal to `pat16`.
-inline unsigned equal16(const uint8_t* p, __m128i pat16)
-{
-    return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128((const __m128i*)p), pat16)));
-}
-#endif
-
 // The first column in [from, to] whose pixel is `value`, or to + 1.
 int find_eq(const uint8_t* row, int from, int to, uint8_t value)
 {
-    const uint64_t pat = kLowBits * value;
+    const uint64_t pat = scan::repeat8(value);
     int c = from;
-#if defined(__SSE2__)
-    for (const __m128i pat16 = _mm_set1_epi8(char(value)); c + 15 <= to; c += 16) {
-        if (const unsigned m = equal16(row + c, pat16)) {
+    for (; c + 15 <= to; c += 16) {
+        if (const uint32_t m = scan::equal16(row + c, pat)) {
             return c + std::countr_zero(m);
         }
     }
-#endif
     for (; c + 7 <= to; c += 8) {
-        const uint64_t z = zero_bytes(load8(row + c) ^ pat);
+        const uint64_t z = scan::zero_bytes(scan::load8(row + c) ^ pat);
         if (z != 0) {
             return c + std::countr_zero(z) / 8;
         }
@@ -307,17 +278,15 @@ int find_eq(const uint8_t* row, int from, int to, uint8_t value)
 // The first column in [from, to] whose pixel is not `value`, or to + 1.
 int find_ne(const uint8_t* row, int from, int to, uint8_t value)
 {
-    const uint64_t pat = kLowBits * value;
+    const uint64_t pat = scan::repeat8(value);
     int c = from;
-#if defined(__SSE2__)
-    for (const __m128i pat16 = _mm_set1_epi8(char(value)); c + 15 <= to; c += 16) {
-        if (const unsigned m = equal16(row + c, pat16) ^ 0xFFFFu) {
+    for (; c + 15 <= to; c += 16) {
+        if (const uint32_t m = scan::equal16(row + c, pat) ^ 0xFFFFu) {
             return c + std::countr_zero(m);
         }
     }
-#endif
     for (; c + 7 <= to; c += 8) {
-        const uint64_t d = load8(row + c) ^ pat;
+        const uint64_t d = scan::load8(row + c) ^ pat;
         if (d != 0) {
             return c + std::countr_zero(d) / 8;
         }
@@ -330,17 +299,15 @@ int find_ne(const uint8_t* row, int from, int to, uint8_t value)
 // The last column in [to, from] whose pixel is `value`, searching down from `from`, or to - 1.
 int rfind_eq(const uint8_t* row, int from, int to, uint8_t value)
 {
-    const uint64_t pat = kLowBits * value;
+    const uint64_t pat = scan::repeat8(value);
     int c = from;
-#if defined(__SSE2__)
-    for (const __m128i pat16 = _mm_set1_epi8(char(value)); c - 15 >= to; c -= 16) {
-        if (const unsigned m = equal16(row + c - 15, pat16)) {
+    for (; c - 15 >= to; c -= 16) {
+        if (const uint32_t m = scan::equal16(row + c - 15, pat)) {
             return c - 15 + (31 - std::countl_zero(m));
         }
     }
-#endif
     for (; c - 7 >= to; c -= 8) {
-        const uint64_t z = zero_bytes(load8(row + c - 7) ^ pat);
+        const uint64_t z = scan::zero_bytes(scan::load8(row + c - 7) ^ pat);
         if (z != 0) {
             return c - 7 + (63 - std::countl_zero(z)) / 8;
         }
@@ -355,18 +322,17 @@ int rfind_eq(const uint8_t* row, int from, int to, uint8_t value)
 int find_border_or_mismatch(const uint8_t* row, int from, int to, uint8_t border, uint64_t cycle)
 {
     int c = from;
-#if defined(__SSE2__)
     if (c + 15 <= to) {
-        const __m128i b16 = _mm_set1_epi8(char(border));
-        const __m128i p16 = _mm_set1_epi64x((long long)std::rotr(cycle, 8 * (c & 7)));
+        // The pattern row as the sixteen bytes from column c see it.
+        const uint64_t b8 = scan::repeat8(border);
+        const uint64_t p8 = std::rotr(cycle, 8 * (c & 7));
         for (; c + 15 <= to; c += 16) {
-            const unsigned m = equal16(row + c, b16) | (equal16(row + c, p16) ^ 0xFFFFu);
+            const uint32_t m = scan::equal16(row + c, b8) | (scan::equal16(row + c, p8) ^ 0xFFFFu);
             if (m != 0) {
                 return c + std::countr_zero(m);
             }
         }
     }
-#endif
     for (; c <= to && row[c] != border && row[c] == uint8_t(cycle >> (8 * (c & 7))); ++c) {
     }
     return c;
