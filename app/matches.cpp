@@ -8,13 +8,13 @@
 #include "app/matches.h"
 
 #include <algorithm>
-#include <dirent.h>
 #include <set>
 #include <strings.h>
 #include <sys/stat.h>
 
 #include "archive/archive.h"
 #include "files/case_fold.h"
+#include "files/folder.h"
 
 namespace klarven {
 
@@ -162,9 +162,7 @@ public:
         if (pattern[i] == kAnyFolders) {
             folder(pattern, rel, i + 1);
             for (const std::string& name : names(rel)) {
-                struct stat st {};
-                if (name[0] != '.' && ::lstat((base_ + rel + name).c_str(), &st) == 0 &&
-                    S_ISDIR(st.st_mode)) {
+                if (name[0] != '.' && entry_kind(base_ + rel + name) == EntryKind::Folder) {
                     folder(pattern, rel + name + "/", i);
                 }
             }
@@ -193,14 +191,11 @@ public:
     void step(const std::vector<std::string>& pattern, const std::string& rel,
               const std::string& name, size_t i, bool named)
     {
-        struct stat st {};
         const std::string path = base_ + rel + name;
-        if ((named ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st)) != 0) {
-            return;
-        }
-        if (S_ISDIR(st.st_mode)) {
+        const EntryKind kind = entry_kind(path, nullptr, named);
+        if (kind == EntryKind::Folder) {
             folder(pattern, rel + name + "/", i);
-        } else if (S_ISREG(st.st_mode) || (!named && S_ISLNK(st.st_mode))) {
+        } else if (kind == EntryKind::File || (!named && kind == EntryKind::Link)) {
             ArchiveListing listing;
             if (list_archive(path, listing)) {
                 members(rel, name, listing, {pattern.begin() + long(i), pattern.end()});
@@ -213,7 +208,7 @@ public:
     {
         const std::string path = base_ + rel + name;
         struct stat st {};
-        if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (entry_kind(path, &st, true) != EntryKind::File) {
             return;
         }
         ArchiveListing listing;
@@ -320,18 +315,7 @@ private:
     // The names in folder `rel`, without "." and "..".
     std::vector<std::string> names(const std::string& rel) const
     {
-        std::vector<std::string> out;
-        const std::string path = base_ + rel;
-        if (DIR* d = ::opendir(path.empty() ? "." : path.c_str())) {
-            while (const dirent* entry = ::readdir(d)) {
-                const std::string name = entry->d_name;
-                if (name != "." && name != "..") {
-                    out.push_back(name);
-                }
-            }
-            ::closedir(d);
-        }
-        return out;
+        return folder_names(base_ + rel);
     }
 
     // The archive at `path` as a whole cannot be read as it is.
@@ -382,11 +366,11 @@ std::vector<Match> find_matches(const std::string& pattern)
     std::string base = pattern[0] == '/' ? "/" : "";
     size_t i = 0;
     while (i + 1 < parts.size() && parts[i] != kAnyFolders && !has_wildcard(parts[i])) {
-        struct stat st {};
-        if (::stat((base + parts[i]).c_str(), &st) != 0) {
+        const EntryKind kind = entry_kind(base + parts[i], nullptr, true);
+        if (kind == EntryKind::None) {
             return {};
         }
-        if (!S_ISDIR(st.st_mode)) {
+        if (kind != EntryKind::Folder) {
             break;   // an archive, or nothing
         }
         base += parts[i] + "/";

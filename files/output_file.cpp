@@ -1,6 +1,8 @@
 // Files written through a temporary file and a rename, after the target passed the run's rules.
 #include "files/output_file.h"
 
+#include "files/folder.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -137,14 +139,15 @@ std::string check_target(const std::string& path, const OutputKind& kind, struct
                          bool& exists)
 {
     exists = false;
-    if (::lstat(path.c_str(), &old) != 0) {
+    const EntryKind kind_there = entry_kind(path, &old);
+    if (kind_there == EntryKind::None) {
         return errno == ENOENT ? "" : reason(errno);
     }
     exists = true;
-    if (S_ISLNK(old.st_mode)) {
+    if (kind_there == EntryKind::Link) {
         return "it is a symbolic link";
     }
-    if (!S_ISREG(old.st_mode)) {
+    if (kind_there != EntryKind::File) {
         return "it is not a regular file";
     }
     if (rules.inputs.count(id_of(old)) != 0) {
@@ -157,14 +160,14 @@ std::string check_target(const std::string& path, const OutputKind& kind, struct
     if (kind.marker == nullptr || rules.force || old.st_size == 0) {
         return "";
     }
-    // O_NOFOLLOW and O_NONBLOCK: whatever was put there since the check, the open neither
-    // follows a link nor waits on a FIFO.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    // Whatever was put there since the check, the open neither follows a link nor waits on a
+    // FIFO.
+    struct stat now {};
+    const int fd = open_no_follow(path, now);
     if (fd < 0) {
         return reason(errno);
     }
-    struct stat now {};
-    const bool same = ::fstat(fd, &now) == 0 && S_ISREG(now.st_mode) && id_of(now) == id_of(old);
+    const bool same = S_ISREG(now.st_mode) && id_of(now) == id_of(old);
     const bool ours = same && kind.marker(fd);
     ::close(fd);
     if (!same) {
@@ -217,8 +220,7 @@ bool make_output_folders(const std::string& root, const std::string& rel, std::s
             error = std::string("a folder on its way cannot be made: ") + std::strerror(errno);
             return false;
         }
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        if (entry_kind(path) != EntryKind::Folder) {
             error = "a folder on its way is a link or no folder";
             return false;
         }

@@ -13,13 +13,10 @@
 #include <utility>
 #include <vector>
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "device/graphics.h"
-#include "files/case_fold.h"
+#include "files/folder.h"
 #include "render/draw_state.h"
 #include "render/private/extended.h"
 #include "render/private/icons.h"
@@ -35,19 +32,8 @@ namespace {
 constexpr unsigned kBlockLimit = 0xFFFF;
 constexpr int kTopText = 2;
 
-// A folder icon files are looked up in, and what was learnt of it while drawing the file: its
-// resolved path and its names, each found once when first needed (a screen with thousands of
-// missing icons in a large folder would otherwise read the folder thousands of times).
-struct IconDirectory {
-    std::string path;   // as given; "" for the current directory
-    bool resolved = false;
-    std::string real;   // its path with every link resolved, "" if it has none
-    bool listed = false;
-    std::vector<std::string> names;
-};
-
 // The screen file's own folder first, then the further icon folders of the run, in order.
-std::vector<IconDirectory> icon_folders(1);
+std::vector<Folder> icon_folders(1);
 std::vector<std::string> further_folders;
 IconSource icon_source;
 
@@ -60,97 +46,12 @@ bool plain_file_name(const std::string& name)
     return name.find_first_of("/\\") == std::string::npos;
 }
 
-std::string in_icon_directory(const IconDirectory& icons, const std::string& name)
-{
-    if (icons.path.empty()) {
-        return name;
-    }
-    std::string path = icons.path;
-    if (path.back() != '/') {
-        path += '/';
-    }
-    return path + name;
-}
-
-const std::vector<std::string>& icon_directory_names(IconDirectory& icons)
-{
-    if (!icons.listed) {
-        icons.listed = true;
-        if (DIR* dir = ::opendir(icons.path.empty() ? "." : icons.path.c_str())) {
-            while (const dirent* entry = ::readdir(dir)) {
-                icons.names.emplace_back(entry->d_name);
-            }
-            ::closedir(dir);
-        }
-    }
-    return icons.names;
-}
-
-// Opens an entry of the icon directory for reading if it is a regular file; -1 for anything
-// else. A symbolic link is followed only when it leads to a file inside the directory: the
-// name came from the screen file, and the link must not take it anywhere else. O_NONBLOCK
-// keeps a FIFO from stalling the open; it means nothing for a regular file.
-int open_regular(IconDirectory& icons, const std::string& path)
-{
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) {
-        return -1;
-    }
-    std::string target = path;
-    if (S_ISLNK(st.st_mode)) {
-        if (!icons.resolved) {
-            icons.resolved = true;
-            if (char* real = ::realpath(icons.path.empty() ? "." : icons.path.c_str(), nullptr)) {
-                icons.real = real;
-                std::free(real);
-            }
-        }
-        char* real = ::realpath(path.c_str(), nullptr);
-        if (real == nullptr) {
-            return -1;
-        }
-        target = real;
-        std::free(real);
-        const std::string inside = icons.real == "/" ? "/" : icons.real + "/";
-        if (icons.real.empty() || target.compare(0, inside.size(), inside) != 0) {
-            return -1;
-        }
-    }
-    const int fd = ::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        return -1;
-    }
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-// The icon file `name` of one icon folder; when the exact name is missing, an entry whose name
-// differs only in case (icon archives come in upper case: STAR.ICN for "STAR").
-int open_icon_in(IconDirectory& icons, const std::string& name)
-{
-    int fd = open_regular(icons, in_icon_directory(icons, name));
-    if (fd >= 0) {
-        return fd;
-    }
-    for (const std::string& entry : icon_directory_names(icons)) {
-        if (same_name_ignoring_case(entry, name)) {
-            fd = open_regular(icons, in_icon_directory(icons, entry));
-            if (fd >= 0) {
-                break;
-            }
-        }
-    }
-    return fd;
-}
-
 // The icon file `name` of the first icon folder that has it.
 int open_icon(const std::string& name)
 {
-    for (IconDirectory& folder : icon_folders) {
-        if (const int fd = open_icon_in(folder, name); fd >= 0) {
+    // In each folder the exact name first, then one that differs only in case.
+    for (Folder& folder : icon_folders) {
+        if (const int fd = folder.open_file_any_case(name); fd >= 0) {
             return fd;
         }
     }
@@ -255,17 +156,17 @@ void load_icon_command(bool extended)
 void set_icon_directory(const char* directory)
 {
     std::string own = directory != nullptr ? directory : "";   // it may be a folder's own path
-    icon_folders.assign(1 + further_folders.size(), IconDirectory{});
-    icon_folders[0].path = std::move(own);
-    for (size_t i = 0; i < further_folders.size(); ++i) {
-        icon_folders[i + 1].path = further_folders[i].empty() ? "." : further_folders[i];
+    icon_folders.clear();
+    icon_folders.emplace_back(std::move(own));
+    for (const std::string& further : further_folders) {
+        icon_folders.emplace_back(further.empty() ? "." : further);
     }
 }
 
 void set_further_icon_folders(const std::vector<std::string>& folders)
 {
     further_folders = folders;
-    set_icon_directory(icon_folders[0].path.c_str());
+    set_icon_directory(icon_folders[0].path().c_str());
 }
 
 void RIP_GET_IMAGE()
