@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
+#include <ostream>
 #include <string>
+#include <tuple>
 
 #include "app/driver.h"
 #include "app/screens.h"
@@ -64,6 +68,58 @@ inline void draw_screen(const std::string& bytes, Profile profile)
             draw_command();
         }
     }
+}
+
+// Everything the device is set to besides its pixels and palette, read in one piece: a test
+// compares it with what it expects in one line, and a failure prints every field.
+struct DeviceSettings {
+    int color = 0;
+    linesettingstype line{};
+    fillsettingstype fill{};
+    std::array<char, 8> fill_rows{};   // the user fill pattern
+    textsettingstype text{};
+    viewporttype view{};
+    int x = 0, y = 0;   // the current position, in the viewport
+
+    bool operator==(const DeviceSettings& o) const
+    {
+        const auto tie = [](const DeviceSettings& d) {
+            return std::tie(d.color, d.line.linestyle, d.line.upattern, d.line.thickness,
+                            d.fill.pattern, d.fill.color, d.fill_rows, d.text.font,
+                            d.text.direction, d.text.charsize, d.text.horiz, d.text.vert,
+                            d.view.left, d.view.top, d.view.right, d.view.bottom, d.view.clip, d.x,
+                            d.y);
+        };
+        return tie(*this) == tie(o);
+    }
+};
+
+inline DeviceSettings device_settings()
+{
+    DeviceSettings d;
+    d.color = getcolor();
+    getlinesettings(&d.line);
+    getfillsettings(&d.fill);
+    getfillpattern(d.fill_rows.data());
+    gettextsettings(&d.text);
+    getviewsettings(&d.view);
+    d.x = getx();
+    d.y = gety();
+    return d;
+}
+
+// How GoogleTest shows the settings in a failure.
+inline void PrintTo(const DeviceSettings& d, std::ostream* os)
+{
+    *os << "{color " << d.color << ", line " << d.line.linestyle << "/" << d.line.upattern << "/"
+        << d.line.thickness << ", fill " << d.fill.pattern << "/" << d.fill.color << " rows";
+    for (const char row : d.fill_rows) {
+        *os << ' ' << int(static_cast<uint8_t>(row));
+    }
+    *os << ", text " << d.text.font << "/" << d.text.direction << "/" << d.text.charsize
+        << " justify " << d.text.horiz << "," << d.text.vert << ", view " << d.view.left << ","
+        << d.view.top << "-" << d.view.right << "," << d.view.bottom << " clip " << d.view.clip
+        << ", at " << d.x << "," << d.y << "}";
 }
 
 class KlarvenTest : public ::testing::Test {

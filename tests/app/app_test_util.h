@@ -1,5 +1,5 @@
-// Helpers for the driver's tests: a scratch directory to run in, files in it, and a way to
-// call the whole program with a command line.
+// Helpers for the driver's tests: files in a folder of the test (TempFolder, the current
+// folder while it lives), and a way to call the whole program with a command line.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,65 +14,11 @@
 #include <vector>
 
 #include "app/driver.h"
+#include "tests/support/temp_folder.h"
 
 namespace klarven::test {
 
-// Removes a scratch directory, whatever its permissions were left at.
-inline void remove_scratch(const std::filesystem::path& path)
-{
-    std::error_code ignored;
-    std::filesystem::permissions(path, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ignored);
-    std::filesystem::remove_all(path, ignored);
-}
-
-// The scratch directories still in use, each with the process that made it. A death test's
-// child runs the test again and ends through exit() without unwinding, so its directory is
-// removed at exit instead; a process forked from the maker (a batch worker) leaves it alone.
-struct LiveScratch {
-    std::filesystem::path path;
-    pid_t owner;
-    bool operator==(const LiveScratch&) const = default;
-};
-inline std::vector<LiveScratch>& live_scratch_dirs()
-{
-    static std::vector<LiveScratch> dirs;
-    static const bool registered = std::atexit([] {
-                                       for (const LiveScratch& dir : live_scratch_dirs()) {
-                                           if (dir.owner == ::getpid()) {
-                                               remove_scratch(dir.path);
-                                           }
-                                       }
-                                   }) == 0;
-    (void)registered;
-    return dirs;
-}
-
-// A fresh directory that is the current directory while the object lives.
-class ScratchDir {
-public:
-    ScratchDir()
-    {
-        char pattern[] = "/tmp/klarven-app-XXXXXX";
-        path_ = mkdtemp(pattern);
-        old_ = std::filesystem::current_path();
-        std::filesystem::current_path(path_);
-        live_scratch_dirs().push_back({path_, ::getpid()});
-    }
-    ~ScratchDir()
-    {
-        std::filesystem::current_path(old_);
-        remove_scratch(path_);
-        auto& dirs = live_scratch_dirs();
-        dirs.erase(std::remove(dirs.begin(), dirs.end(), LiveScratch{path_, ::getpid()}),
-                   dirs.end());
-    }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-    std::filesystem::path old_;
-};
+using support::TempFolder;
 
 inline void write_file(const std::string& path, const std::string& bytes)
 {

@@ -116,7 +116,7 @@ TEST_F(CommandLine, NameCompletionAndCutNames)
 
 TEST_F(CommandLine, ExitCodesOfTheCommandLine)
 {
-    ScratchDir dir;
+    TempFolder dir(TempFolder::kCurrent);
     std::filesystem::create_directory("folder.rip");
     write_file("locked.rip", "|c0F");
     std::filesystem::permissions("locked.rip", std::filesystem::perms::none);

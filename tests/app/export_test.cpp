@@ -64,7 +64,7 @@ TEST_F(Export, FramesAndPlayingTimeFollowTheLineSpeed)
          230 + 300},
     };
     for (const Case& c : cases) {
-        ScratchDir dir;
+        TempFolder dir(TempFolder::kCurrent);
         write_file("t.rip", c.file);
         std::vector<const char*> args{"t.rip", "/gif"};
         args.insert(args.end(), c.options.begin(), c.options.end());
@@ -101,7 +101,7 @@ TEST_F(Export, TheLastFrameIsThePicture)
         }
     }
     for (const Case& c : cases) {
-        ScratchDir dir;
+        TempFolder dir(TempFolder::kCurrent);
         std::filesystem::copy_file(c.source, "art.rip");
         std::vector<const char*> args{"art.rip", "/png", "/gif"};
         args.insert(args.end(), c.options.begin(), c.options.end());

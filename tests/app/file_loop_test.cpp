@@ -29,7 +29,7 @@ std::vector<std::string> names(const std::vector<Match>& matches)
 
 TEST_F(FileLoop, SearchIgnoresCaseKeepsNameOrderAndOnlyOrdinaryFiles)
 {
-    ScratchDir dir;
+    TempFolder dir(TempFolder::kCurrent);
     for (const char* f :
          {"CITY.RIP", "b.rip", "a.Rip", ".hidden.rip", "notes.txt", "art/Z.RIP", "art/y.rip"}) {
         write_file(f, "|c0F");
@@ -78,7 +78,7 @@ TEST_F(FileLoop, ListingOfACorpusFileFoundByItsLowerCaseName)
 {
     KLARVEN_SKIP_WITHOUT_CORPUS();
     const std::filesystem::path city = support::corpus_dir() / "CITY.RIP";
-    ScratchDir dir;
+    TempFolder dir(TempFolder::kCurrent);
     std::filesystem::copy_file(city, "CITY.RIP");
     const int expected = expected_type_lines("CITY.RIP");
     ASSERT_GT(expected, 100);
@@ -93,7 +93,7 @@ TEST_F(FileLoop, ListingOfACorpusFileFoundByItsLowerCaseName)
 
 TEST_F(FileLoop, MatchesAreOpenedInTheirOwnDirectory)
 {
-    ScratchDir dir;
+    TempFolder dir(TempFolder::kCurrent);
     write_file("art/one.rip", "|c0F|c0E");   // the heading clears the first type line
     write_file("art/Two.RIP", "@CLS@");
     EXPECT_EQ(run_klarven({"art/*", "/o"}), 0);
@@ -105,7 +105,7 @@ TEST_F(FileLoop, MatchesAreOpenedInTheirOwnDirectory)
 
 TEST_F(FileLoop, EchoFileIsNamedFromTheArgumentAndNeverTheInput)
 {
-    ScratchDir dir;
+    TempFolder dir(TempFolder::kCurrent);
     write_file("scr.rip", "|c0F");
     EXPECT_EQ(run_klarven({"scr.rip", "/of"}), 0);
     EXPECT_NE(read_file("scr.txt").find("RIP_COLOR"), std::string::npos);
@@ -125,7 +125,7 @@ TEST_F(FileLoop, EchoFileIsNamedFromTheArgumentAndNeverTheInput)
 
 TEST_F(FileLoop, SauceRecordIsNeitherListedNorDrawn)
 {
-    ScratchDir dir;
+    TempFolder dir(TempFolder::kCurrent);
     std::string record(128, ' ');
     record.replace(0, 7, "SAUCE00");
     record[104] = 0;
@@ -154,7 +154,7 @@ TEST_F(FileLoop, WindowTitleNamesTheFileAndItsSauceFields)
 
 TEST_F(FileLoop, SpaceSkipsTheRestOfTheFileAndItsPrompt)
 {
-    ScratchDir dir;
+    TempFolder dir(TempFolder::kCurrent);
     write_file("a.rip", "|c0F|c01");
     keyboard_push(' ', 57);
     EXPECT_EQ(run_klarven({"a", "/o"}), 0);
@@ -165,7 +165,7 @@ TEST_F(FileLoop, SpaceSkipsTheRestOfTheFileAndItsPrompt)
 
 TEST_F(FileLoop, EscDuringTheFileEndsTheRunWith27)
 {
-    ScratchDir dir;
+    TempFolder dir(TempFolder::kCurrent);
     write_file("a.rip", "|c0F|c01");
     EXPECT_EXIT(
         {
@@ -182,7 +182,7 @@ bool is_png(const std::string& path)
 
 TEST_F(FileLoop, PngExportWritesEveryPictureItCanAndReportsTheRest)
 {
-    ScratchDir dir;
+    TempFolder dir(TempFolder::kCurrent);
     write_file("A.RIP", "|c0E|B00001010");
     write_file("b.rip", "|S010C|B00002020");
     write_file("c.rip", "|c01|L00001010");
@@ -232,7 +232,7 @@ TEST(Program, ListsACorpusFileWithNoTerminalAndEndsWithZero)
     }
     KLARVEN_SKIP_WITHOUT_CORPUS();
     const std::filesystem::path city = support::corpus_dir() / "CITY.RIP";
-    ScratchDir dir;
+    TempFolder dir(TempFolder::kCurrent);
     std::filesystem::copy_file(city, "CITY.RIP");
     const int expected = expected_type_lines("CITY.RIP");
     const std::string run = "'" + bin + "' city /o </dev/null >out.txt 2>err.txt";

@@ -183,7 +183,7 @@ TEST_F(InteractiveRun, KeysDuringTheRunInStepModeAndAtTheEnd)
         {"step: s before a command", "/s", ".xs. ", 0,
          "drawn=3 boxes=0 bottom=0 slept=0 left=0 closed=0"},
     };
-    ScratchDir dir;
+    TempFolder dir(TempFolder::kCurrent);
     write_file("a.rip", kScreen);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -70,7 +70,7 @@ protected:
     double run(const std::string& file, const std::vector<const char*>& options, int press_at = 0,
                char key = 0)
     {
-        ScratchDir dir;
+        TempFolder dir(TempFolder::kCurrent);
         write_file("t.rip", file);
         FakeClock clock;
         StandInWindow window(clock, press_at, key);

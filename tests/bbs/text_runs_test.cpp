@@ -66,40 +66,21 @@ TEST_F(TextRunTest, PutsBackViewportFillAndTextStyleButLeavesLeftTopJustificatio
     draw.text_font = 2;
     draw.text_direction = 1;
     draw.text_size = 4;
+    DeviceSettings want = device_settings();
+    want.text = {2, 1, 4, 0, 2};
     run("X");
-
-    viewporttype view;
-    getviewsettings(&view);
-    EXPECT_EQ(view.left, 10);
-    EXPECT_EQ(view.top, 20);
-    EXPECT_EQ(view.right, 300);
-    EXPECT_EQ(view.bottom, 200);
-    EXPECT_EQ(view.clip, 0);
-    fillsettingstype fill;
-    getfillsettings(&fill);
-    EXPECT_EQ(fill.pattern, 5);
-    EXPECT_EQ(fill.color, 3);
-    textsettingstype text;
-    gettextsettings(&text);
-    EXPECT_EQ(text.font, 2);
-    EXPECT_EQ(text.direction, 1);
-    EXPECT_EQ(text.charsize, 4);
-    EXPECT_EQ(text.horiz, 0);
-    EXPECT_EQ(text.vert, 2);
+    EXPECT_EQ(device_settings(), want);
 }
 
 TEST_F(TextRunTest, UserFillPatternSurvivesARun)
 {
     const char rows[8] = {0x55, 0x2A, 0x55, 0x2A, 0x55, 0x2A, 0x55, 0x2A};
     setfillpattern(rows, 3);
+    DeviceSettings want = device_settings();
+    ASSERT_EQ(want.fill.pattern, USER_FILL);
+    want.text.charsize = draw.text_size;   // the text style is the record's
     run("X");
-    fillsettingstype fill;
-    getfillsettings(&fill);
-    EXPECT_EQ(fill.pattern, USER_FILL);
-    EXPECT_EQ(fill.color, 3);
-    char now[8];
-    getfillpattern(now);
-    EXPECT_EQ(std::memcmp(now, rows, 8), 0);
+    EXPECT_EQ(device_settings(), want);
 }
 
 TEST_F(TextRunTest, CarriageReturnAndLineFeedMoveTheCursorOnly)

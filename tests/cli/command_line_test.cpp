@@ -40,7 +40,13 @@ TEST(CommandLine, NamesAsTheShellHandsThemOver)
 // naming the file and the reason; options KLARVEN does not know are warned about.
 TEST(CommandLine, ErrorsSayWhatWentWrong)
 {
-    TempFolder dir;
+    // Run as another user, so that the unreadable file is unreadable even to a root test run.
+    std::string why;
+    const std::string program = program_for_nobody(why);
+    if (program.empty()) {
+        GTEST_SKIP() << why;
+    }
+    TempFolder dir(TempFolder::kShared);
     write_file(dir / "A.rip", small_screen('E'));
     write_file(dir / "B.rip", small_screen('C'));
     write_file(dir / "locked.rip", small_screen('C'));
@@ -71,7 +77,8 @@ TEST(CommandLine, ErrorsSayWhatWentWrong)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0] + " " + c.args[1]);
-        const Result r = run_program({.args = c.args, .dir = dir.path(), .as_nobody = true});
+        const Result r =
+            run_program({.args = c.args, .dir = dir.path(), .as_nobody = true, .program = program});
         EXPECT_EQ(r.code, c.code);
         EXPECT_EQ(contains(r.out, "SYNTAX:"), c.usage);
         EXPECT_EQ(r.err, c.message);

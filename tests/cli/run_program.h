@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_folder.h"
+
 namespace klarven::test {
 
 namespace fs = std::filesystem;
@@ -215,25 +217,35 @@ inline Result run_program(const Run& run)
 }
 
 // A fresh folder for one test, removed afterwards.
-class TempFolder {
-public:
-    TempFolder()
-    {
-        char pattern[] = "/tmp/klarven-cli-XXXXXX";
-        path_ = mkdtemp(pattern);
-        fs::permissions(path_, fs::perms::all);   // a test may run the program as another user
-    }
-    ~TempFolder()
-    {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path& path() const { return path_; }
-    fs::path operator/(const std::string& name) const { return path_ / name; }
+using support::TempFolder;
 
-private:
-    fs::path path_;
-};
+// The program as an unprivileged user (`as_nobody`) can run it: the program itself when the
+// tests do not run as root, else a copy in a folder of its own under /tmp, made once, since the
+// build folder may lie in a folder no other user can enter (a home folder of mode 0700,
+// /root). "" with the reason in `why` when no copy can be made.
+inline std::string program_for_nobody(std::string& why)
+{
+    if (geteuid() != 0) {
+        return program_path();
+    }
+    static const TempFolder folder(TempFolder::kShared);
+    const fs::path copy = folder / "klarven";
+    std::error_code ec;
+    if (!fs::exists(copy, ec)) {
+        fs::copy_file(program_path(), copy, ec);
+        if (!ec) {
+            fs::permissions(copy,
+                            fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec,
+                            ec);
+        }
+    }
+    if (ec) {
+        why = "cannot copy the program where another user can run it: " + ec.message();
+        return "";
+    }
+    return copy.string();
+}
 
 inline void write_file(const fs::path& path, const std::string& bytes)
 {

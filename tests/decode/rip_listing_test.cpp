@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "decode/listing.h"
+#include "tests/support/temp_folder.h"
 #include "tests/test_fixture.h"
 
 namespace klarven::test {
@@ -559,9 +560,8 @@ TEST(EchoFile, MemoryHoldsExactlyTheBytesWritten)
 // one moved from neither writes nor removes anything when it goes.
 TEST(EchoFile, MoveHandsOverTheFileBeingWritten)
 {
-    char dir[] = "/tmp/klarven-echo-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    const std::string path = std::string(dir) + "/moved.txt";
+    const support::TempFolder dir;
+    const std::string path = (dir / "moved.txt").string();
     EchoFile second;
     {
         EchoFile first;
@@ -580,8 +580,6 @@ TEST(EchoFile, MoveHandsOverTheFileBeingWritten)
     const size_t n = std::fread(bytes, 1, sizeof bytes, in);
     std::fclose(in);
     EXPECT_EQ(std::string(bytes, n), "one\r\ntwo\r\n");
-    std::remove(path.c_str());
-    ::rmdir(dir);
 }
 
 TEST(Megacolor, NamesTheSixteenColoursAndNothingElse)

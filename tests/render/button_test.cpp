@@ -209,19 +209,13 @@ TEST_F(ButtonTest, SettingsAfterButtonComeFromRecord)
     run("=09000005");
     settextjustify(2, 2);
     ASSERT_EQ(getcolor(), 7);
+    DeviceSettings want = device_settings();
+    want.color = 5;
+    want.text.horiz = want.text.vert = 0;
+    want.line = {0, 0xFFFF, 1};
+    want.fill = {0, 0};   // no RIP_FILL_STYLE yet
     draw_button(Style{}, "<>OK<>");
-    EXPECT_EQ(getcolor(), 5);
-    textsettingstype text{};
-    gettextsettings(&text);
-    EXPECT_EQ(text.horiz, 0);
-    EXPECT_EQ(text.vert, 0);
-    linesettingstype line_settings{};
-    getlinesettings(&line_settings);
-    EXPECT_EQ(line_settings.linestyle, 0);
-    EXPECT_EQ(line_settings.thickness, 1);
-    viewporttype view{};
-    getviewsettings(&view);
-    EXPECT_EQ(view.right, kScreenWidth - 1);
+    EXPECT_EQ(device_settings(), want);
 }
 
 // Font and size values outside the label table place the label as font 0, size 1 would. Only

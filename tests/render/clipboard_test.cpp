@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "render/render.h"
+#include "tests/support/temp_folder.h"
 #include "tests/test_fixture.h"
 
 namespace klarven::test {
@@ -72,16 +73,11 @@ protected:
     void SetUp() override
     {
         GraphicsTest::SetUp();
-        char pattern[] = "/tmp/klarven_icons_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
         set_icon_directory(dir_.c_str());
     }
     void TearDown() override
     {
         set_icon_directory("");
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
         GraphicsTest::TearDown();
     }
     void write_file(const std::string& name, const std::vector<uint8_t>& bytes) const
@@ -121,7 +117,8 @@ protected:
         return n;
     }
 
-    std::string dir_;
+    support::TempFolder folder_;
+    const std::string dir_ = folder_.path().string();
 };
 
 // Names: ".icn" appended when there is no '.', cut at '+', and matched without regard to case
@@ -168,6 +165,7 @@ TEST_F(ClipboardTest, MissingIconDrawsPlaceholder)
     const std::vector<uint8_t> before = clipboard.image;
     cleardevice();
     run("c03");
+    const DeviceSettings settings_before = device_settings();
     run(load_icon(100, 50, "MISSING"));
 
     EXPECT_EQ(clipboard.image, before);
@@ -200,14 +198,12 @@ TEST_F(ClipboardTest, MissingIconDrawsPlaceholder)
     EXPECT_LT(bottom, 75);
     EXPECT_STREQ(cmd.command + 11, "MISSING.icn");
 
-    EXPECT_EQ(getcolor(), 3);
-    textsettingstype text{};
-    gettextsettings(&text);
-    EXPECT_EQ(text.horiz, 0);
-    EXPECT_EQ(text.vert, 0);
-    linesettingstype line_settings{};
-    getlinesettings(&line_settings);
-    EXPECT_EQ(line_settings.linestyle, 0);
+    // The record's settings are put back: its colour, and zero (its start) for the rest.
+    DeviceSettings want = settings_before;
+    want.line.thickness = 0;
+    want.text.charsize = 0;
+    want.text.vert = 0;
+    EXPECT_EQ(device_settings(), want);
 }
 
 // Names from a screen file are plain file names of the icon directory: anything that could

@@ -69,13 +69,12 @@ TEST_F(DispatchTest, RecordedColourAndDeviceColourStayApart)
 TEST_F(DispatchTest, FillStyleTwelveKeptInRecordWhileDeviceRefuses)
 {
     run("S0102");
+    const DeviceSettings want = device_settings();
     run("S0C0E");
     EXPECT_EQ(draw.fill_pattern, 12);
     EXPECT_EQ(draw.fill_color, 14);
-    fillsettingstype fill{};
-    getfillsettings(&fill);
-    EXPECT_EQ(fill.pattern, 1);
-    EXPECT_EQ(fill.color, 2);
+    EXPECT_EQ(device_settings(), want);
+    EXPECT_EQ(want.fill.pattern, 1);
 }
 
 // The same holds for the line style and the font: the record takes the values read.
@@ -181,14 +180,10 @@ TEST_F(DispatchTest, TextWindowCellsAndCorners)
 TEST_F(DispatchTest, ViewportWithRightLeftOfLeftChangesNothing)
 {
     run("v0A0A1414");
+    const DeviceSettings want = device_settings();
     run("v14141010");
-    viewporttype view{};
-    getviewsettings(&view);
-    EXPECT_EQ(view.left, 10);
-    EXPECT_EQ(view.top, 10);
-    EXPECT_EQ(view.right, 40);
-    EXPECT_EQ(view.bottom, 40);
-    EXPECT_EQ(view.clip, 0);
+    EXPECT_EQ(device_settings(), want);
+    EXPECT_EQ(want.view.right, 40);
 }
 
 // A user fill pattern changes the device's fill only; the next button puts back the last

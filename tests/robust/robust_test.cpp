@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "app/driver.h"
 #include "test_fixture.h"
 #include "tests/support/screen_runs.h"
+#include "tests/support/temp_folder.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define KLARVEN_ASAN 1
@@ -175,8 +177,8 @@ TEST_F(RobustTest, FixturesDrawListAndLoadAsIcons)
     for (const fs::path& rip : files_in(dir, ".rip")) {
         draw_and_list(read_bytes(rip), rip.filename().string());
     }
-    char scratch[] = "/tmp/klarven-robust-icon-XXXXXX";
-    ASSERT_NE(mkdtemp(scratch), nullptr);
+    const support::TempFolder folder;
+    const char* scratch = folder.path().c_str();
     for (const fs::path& icn : files_in(dir, ".icn")) {
         SCOPED_TRACE(icn.filename().string());
         const Bytes bytes = read_bytes(icn);
@@ -185,8 +187,6 @@ TEST_F(RobustTest, FixturesDrawListAndLoadAsIcons)
         harness::icon_run(scratch, bytes.data(), bytes.size());
         EXPECT_TRUE(framebuffer_is_sane());
     }
-    std::error_code ignored;
-    fs::remove_all(scratch, ignored);
 }
 
 // ---- one process over the whole corpus ----
@@ -232,24 +232,14 @@ protected:
     {
         RobustTest::SetUp();
         KLARVEN_SKIP_WITHOUT_CORPUS();
-        char pattern[] = "/tmp/klarven-robust-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
+        folder_.emplace(support::TempFolder::kCurrent);
         for (const fs::path& path : corpus_files()) {
-            fs::copy_file(path, dir_ / path.filename());
+            fs::copy_file(path, folder_->path() / path.filename());
         }
-        old_ = fs::current_path();
-        fs::current_path(dir_);
     }
     void TearDown() override
     {
-        if (dir_.empty()) {   // skipped: no corpus
-            RobustTest::TearDown();
-            return;
-        }
-        fs::current_path(old_);
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
+        folder_.reset();
         RobustTest::TearDown();
     }
 
@@ -278,14 +268,13 @@ protected:
             << "heap grew from " << after_first << " to " << after_second << " bytes";
     }
 
-    fs::path dir_;
-    fs::path old_;
+    std::optional<support::TempFolder> folder_;   // the current folder; none without a corpus
 };
 
 TEST_F(WildcardRunTest, PngExportWritesEveryPicture)
 {
     run_twice({"*.RIP", "/png"});
-    EXPECT_EQ(files_in(dir_, ".png").size(), corpus_files().size());
+    EXPECT_EQ(files_in(folder_->path(), ".png").size(), corpus_files().size());
 }
 
 // Every match opens and closes its echo file; the pattern names it, so the last match's listing
@@ -293,7 +282,7 @@ TEST_F(WildcardRunTest, PngExportWritesEveryPicture)
 TEST_F(WildcardRunTest, EchoListingOfEveryFile)
 {
     run_twice({"*.RIP", "/of"});
-    EXPECT_GT(fs::file_size(dir_ / "*.txt"), 0u);
+    EXPECT_GT(fs::file_size(folder_->path() / "*.txt"), 0u);
 }
 
 }   // namespace
