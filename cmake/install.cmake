@@ -24,7 +24,30 @@ add_custom_command(
     VERBATIM)
 add_custom_target(klarven_docs ALL DEPENDS ${klarven_docs})
 
+# A build that did not finish leaves the files of an earlier one in the build folder, and
+# `cmake --install` would install them without a word. The stamp is written once everything
+# installed has been built; when a source of the program is newer than it, the last build did
+# not get that far, and the install stops before it copies anything.
+set(klarven_built_stamp ${CMAKE_BINARY_DIR}/klarven-built.stamp)
+add_custom_target(klarven_built ALL COMMAND ${CMAKE_COMMAND} -E touch ${klarven_built_stamp})
+add_dependencies(klarven_built klarven klarven_window klarven_docs)
+set(klarven_source_globs ${CMAKE_SOURCE_DIR}/tools/*.cpp)   # the font and manual makers
+foreach(dir ${KLARVEN_CORE_DIRS} ${KLARVEN_NATIVE_DIRS} cmake)
+    list(APPEND klarven_source_globs ${CMAKE_SOURCE_DIR}/${dir}/*)
+endforeach()
+install(CODE "
+    file(GLOB_RECURSE klarven_sources LIST_DIRECTORIES false ${klarven_source_globs})
+    foreach(source ${CMAKE_SOURCE_DIR}/CMakeLists.txt ${CMAKE_SOURCE_DIR}/README.md \${klarven_sources})
+        if(NOT EXISTS \"${klarven_built_stamp}\" OR \"\${source}\" IS_NEWER_THAN \"${klarven_built_stamp}\")
+            message(FATAL_ERROR \"not installing: \${source} is newer than the last complete \"
+                \"build of ${CMAKE_BINARY_DIR}; build it (cmake --build ${CMAKE_BINARY_DIR}), then \"
+                \"install again\")
+        endif()
+    endforeach()
+")
+
 install(TARGETS klarven RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS klarven_window LIBRARY DESTINATION ${KLARVEN_MODULE_DIR})
 install(FILES ${klarven_docs_dir}/klarven.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${klarven_docs_dir}/klarven.bash-completion
     DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME klarven)

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -206,7 +207,8 @@ TEST_F(AnimationTest, GifsCarryTheProgramsMarker)
     std::string error;
     ASSERT_TRUE(animation.finish(error)) << error;
     const std::vector<uint8_t> ours = bytes;
-    const auto at = std::search(ours.begin(), ours.end(), "KLARVEN", "KLARVEN" + 7);
+    const std::string_view mark = "KLARVEN";
+    const auto at = std::search(ours.begin(), ours.end(), mark.begin(), mark.end());
     ASSERT_NE(at, ours.end());
     std::vector<uint8_t> renamed = ours;
     renamed[size_t(at - ours.begin())] = 'X';
