@@ -41,11 +41,7 @@ TEST(CommandLine, NamesAsTheShellHandsThemOver)
 TEST(CommandLine, ErrorsSayWhatWentWrong)
 {
     // Run as another user, so that the unreadable file is unreadable even to a root test run.
-    std::string why;
-    const std::string program = program_for_nobody(why);
-    if (program.empty()) {
-        GTEST_SKIP() << why;
-    }
+    KLARVEN_SKIP_UNLESS_NOBODY_RUNS();
     TempFolder dir(TempFolder::kShared);
     write_file(dir / "A.rip", small_screen('E'));
     write_file(dir / "B.rip", small_screen('C'));
@@ -77,8 +73,7 @@ TEST(CommandLine, ErrorsSayWhatWentWrong)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0] + " " + c.args[1]);
-        const Result r =
-            run_program({.args = c.args, .dir = dir.path(), .as_nobody = true, .program = program});
+        const Result r = run_program({.args = c.args, .dir = dir.path(), .as_nobody = true});
         EXPECT_EQ(r.code, c.code);
         EXPECT_EQ(contains(r.out, "SYNTAX:"), c.usage);
         EXPECT_EQ(r.err, c.message);

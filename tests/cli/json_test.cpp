@@ -231,7 +231,8 @@ TEST(Json, DescribesStandardInputAndArchiveMembers)
 TEST(Json, ALineForEveryMatchInOrder)
 {
     SKIP_WITHOUT_PYTHON();
-    TempFolder dir;
+    KLARVEN_SKIP_UNLESS_NOBODY_RUNS();
+    TempFolder dir(TempFolder::kShared);
     for (int i = 0; i < 12; ++i) {
         // The screen's closing line feed, then as many letters as the file's number.
         write_file(dir / ("F" + std::to_string(100 + i) + ".rip"),

@@ -66,8 +66,49 @@ inline std::string program_path()
     return other != nullptr && *other != '\0' ? other : KLARVEN_BINARY;
 }
 
+using support::TempFolder;
+
+// The program as an unprivileged user (`as_nobody`) can run it: the program itself when the
+// tests do not run as root, else a copy in a folder of its own under /tmp, made once, since the
+// build folder may lie in a folder no other user can enter (a home folder of mode 0700,
+// /root). "" with the reason in `why` when no copy can be made.
+inline std::string program_for_nobody(std::string& why)
+{
+    if (geteuid() != 0) {
+        return program_path();
+    }
+    static const TempFolder folder(TempFolder::kShared);
+    const fs::path copy = folder / "klarven";
+    std::error_code ec;
+    if (!fs::exists(copy, ec)) {
+        fs::copy_file(program_path(), copy, ec);
+        if (!ec) {
+            fs::permissions(copy,
+                            fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec,
+                            ec);
+        }
+    }
+    if (ec) {
+        why = "cannot copy the program where another user can run it: " + ec.message();
+        return "";
+    }
+    return copy.string();
+}
+
+// Skips the test, saying why, when the program cannot be run as another user (`as_nobody`).
+#define KLARVEN_SKIP_UNLESS_NOBODY_RUNS()                                                          \
+    if (std::string why_not; program_for_nobody(why_not).empty())                                  \
+    GTEST_SKIP() << why_not
+
 inline Result run_program(const Run& run)
 {
+    // A program another user runs is a copy that user can reach (KLARVEN_SKIP_UNLESS_NOBODY_RUNS
+    // skips a test when there is none).
+    std::string why;
+    const std::string program = !run.program.empty() ? run.program
+                                : run.as_nobody      ? program_for_nobody(why)
+                                                     : program_path();
     int in_pipe[2] = {-1, -1}, out_pipe[2] = {-1, -1}, err_pipe[2] = {-1, -1};
     if (run.stdin_fd < 0 && !run.close_stdin && pipe(in_pipe) != 0) {
         ADD_FAILURE() << "pipe";
@@ -134,7 +175,7 @@ inline Result run_program(const Run& run)
                 putenv(const_cast<char*>(e.c_str()));   // the child's copy of the string
             }
         }
-        std::vector<std::string> storage{run.program.empty() ? program_path() : run.program};
+        std::vector<std::string> storage{program};
         storage.insert(storage.end(), run.args.begin(), run.args.end());
         std::vector<char*> argv;
         for (std::string& s : storage) {
@@ -217,36 +258,6 @@ inline Result run_program(const Run& run)
 }
 
 // A fresh folder for one test, removed afterwards.
-using support::TempFolder;
-
-// The program as an unprivileged user (`as_nobody`) can run it: the program itself when the
-// tests do not run as root, else a copy in a folder of its own under /tmp, made once, since the
-// build folder may lie in a folder no other user can enter (a home folder of mode 0700,
-// /root). "" with the reason in `why` when no copy can be made.
-inline std::string program_for_nobody(std::string& why)
-{
-    if (geteuid() != 0) {
-        return program_path();
-    }
-    static const TempFolder folder(TempFolder::kShared);
-    const fs::path copy = folder / "klarven";
-    std::error_code ec;
-    if (!fs::exists(copy, ec)) {
-        fs::copy_file(program_path(), copy, ec);
-        if (!ec) {
-            fs::permissions(copy,
-                            fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                fs::perms::others_read | fs::perms::others_exec,
-                            ec);
-        }
-    }
-    if (ec) {
-        why = "cannot copy the program where another user can run it: " + ec.message();
-        return "";
-    }
-    return copy.string();
-}
-
 inline void write_file(const fs::path& path, const std::string& bytes)
 {
     if (path.has_parent_path()) {
