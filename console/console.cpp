@@ -457,11 +457,6 @@ int write_formatted(int color, const char* format, va_list args)
     return text.result();
 }
 
-bool is_continuation(char byte)
-{
-    return (static_cast<uint8_t>(byte) & 0xC0) == 0x80;
-}
-
 // UTF-8 text without control bytes, written as it is: one column per character, in pieces that
 // end at the row's last column. Over the graphics screen the cells take code page 437 bytes, so
 // the text is drawn as bytes there.

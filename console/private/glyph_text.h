@@ -1,5 +1,6 @@
 // Console text on its way out: code page 437 glyphs as UTF-8, the control bytes found sixteen
-// at a time, printable ASCII copied in runs. For console.cpp alone.
+// at a time, printable ASCII copied in runs, the characters of UTF-8 text told apart. For
+// console.cpp alone.
 #pragma once
 
 #include <bit>
@@ -110,6 +111,12 @@ inline __attribute__((always_inline)) Copying put_glyph_run(Copying at, const ch
         }
         at.to = put_utf8(at.to, static_cast<uint8_t>(*at.from++));
     }
+}
+
+// Whether `byte` continues a UTF-8 character rather than starting one.
+inline bool is_continuation(char byte)
+{
+    return (static_cast<uint8_t>(byte) & 0xC0) == 0x80;
 }
 
 }   // namespace klarven::console_text
