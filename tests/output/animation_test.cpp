@@ -1,6 +1,7 @@
 // The drawing recorded as a GIF: frames at fixed steps of simulated time, only the changed
 // rectangle written, colour tables of their own while the palette differs, and what plays at
 // the end equal to the framebuffer.
+#include "tests/support/temp_folder.h"
 #include "tests/test_fixture.h"
 
 #include <fcntl.h>
@@ -218,8 +219,9 @@ TEST_F(AnimationTest, GifsCarryTheProgramsMarker)
         const std::vector<uint8_t>& bytes;
         bool marked;
     } cases[] = {{ours, true}, {renamed, false}, {cut, true}, {other, false}};
+    const support::TempFolder folder;
+    const std::string path = (folder / "marker.gif").string();
     for (const auto& c : cases) {
-        const std::string path = ::testing::TempDir() + "klarven_marker.gif";
         std::FILE* f = std::fopen(path.c_str(), "wb");
         std::fwrite(c.bytes.data(), 1, c.bytes.size(), f);
         std::fclose(f);

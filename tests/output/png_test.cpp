@@ -7,6 +7,7 @@
 #include "output/png_writer.h"
 #include "state/version.h"
 #include "tests/png_read.h"
+#include "tests/support/temp_folder.h"
 #include "tests/test_fixture.h"
 
 namespace klarven::test {
@@ -46,7 +47,8 @@ TEST_F(PngTest, PngRoundTrip)
     EXPECT_EQ(picture.texts["Software"], "KLARVEN " + std::string(ver));
 
     // To a file: the same picture.
-    const std::string path = ::testing::TempDir() + "klarven_png_round_trip.png";
+    const support::TempFolder folder;
+    const std::string path = (folder / "round_trip.png").string();
     ASSERT_TRUE(write_png(path.c_str(), error)) << error;
     ASSERT_TRUE(read_png_file(path, picture, error)) << error;
     EXPECT_EQ(picture.indexes, snapshot());
@@ -61,7 +63,8 @@ TEST_F(PngTest, PngSoftwareMarker)
     std::vector<uint8_t> png;
     std::string error;
     ASSERT_TRUE(encode_png(png, error)) << error;
-    const std::string path = ::testing::TempDir() + "klarven_png_marker.png";
+    const support::TempFolder folder;
+    const std::string path = (folder / "marker.png").string();
     const auto store = [&](const std::vector<uint8_t>& bytes) {
         std::FILE* f = std::fopen(path.c_str(), "wb");
         std::fwrite(bytes.data(), 1, bytes.size(), f);

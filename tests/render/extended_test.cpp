@@ -9,6 +9,7 @@
 #include "app/driver.h"
 #include "render/render.h"
 #include "stream/reader.h"
+#include "tests/support/temp_folder.h"
 #include "tests/test_fixture.h"
 
 namespace klarven::test {
@@ -173,7 +174,8 @@ TEST_F(ExtendedTest, RegionTextLinesAndJustification)
 // without /x it always does.
 TEST_F(ExtendedTest, LoadIconHonoursItsClipboardField)
 {
-    const std::string dir = ::testing::TempDir();
+    const support::TempFolder folder;
+    const std::string dir = folder.path().string();
     const std::string path = dir + "/EXTICON.ICN";
     // A 2 x 1 block of colour 15: header, four plane rows of one byte, two spare bytes.
     const uint8_t icon[] = {1, 0, 0, 0, 0xC0, 0xC0, 0xC0, 0xC0, 0, 0};
@@ -208,7 +210,8 @@ TEST_F(ExtendedTest, LoadIconHonoursItsClipboardField)
 // neither in the icon directory nor in the current one.
 TEST_F(ExtendedTest, WriteIconWritesNoFile)
 {
-    const std::string dir = ::testing::TempDir();
+    const support::TempFolder folder;
+    const std::string dir = folder.path().string();
     set_icon_directory(dir.c_str());
     draw_screen("|1C" + mn(0) + mn(0) + mn(9) + mn(9) + "0|1W0EXTWRITE.ICN", Profile::Extended);
     EXPECT_FALSE(clipboard.image.empty());

@@ -12,6 +12,7 @@
 #include "state/options.h"
 #include "stream/reader.h"
 #include "test_fixture.h"
+#include "tests/support/temp_folder.h"
 
 namespace klarven {
 namespace {
@@ -239,7 +240,8 @@ TEST_F(ReaderTest, PublicReadersClearTheBuffer)
 // A file read from disk gives the same bytes; directories and missing files are refused.
 TEST_F(ReaderTest, OpensOnlyReadableRegularFiles)
 {
-    const std::string path = ::testing::TempDir() + "klarven_reader_test.rip";
+    const support::TempFolder folder;
+    const std::string path = (folder / "reader_test.rip").string();
     const std::string bytes = "|c0F\r\n\0\xff"s;
     FILE* f = std::fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr);
@@ -255,7 +257,7 @@ TEST_F(ReaderTest, OpensOnlyReadableRegularFiles)
     EXPECT_EQ(read, bytes);
     std::remove(path.c_str());
 
-    EXPECT_FALSE(ripfile.open(::testing::TempDir().c_str()));
+    EXPECT_FALSE(ripfile.open(folder.path().c_str()));
     EXPECT_FALSE(ripfile.is_open());
     EXPECT_FALSE(ripfile.open((path + ".missing").c_str()));
     EXPECT_FALSE(ripfile.is_open());
@@ -277,7 +279,8 @@ TEST_F(ReaderTest, LargeInputReadsTheSameThroughTheWindow)
     }
     const Seq expected = read_all(bytes);
 
-    const std::string path = ::testing::TempDir() + "klarven_reader_large.rip";
+    const support::TempFolder folder;
+    const std::string path = (folder / "reader_large.rip").string();
     FILE* f = std::fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr);
     std::fwrite(bytes.data(), 1, bytes.size(), f);

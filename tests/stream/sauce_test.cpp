@@ -10,6 +10,7 @@
 
 #include "stream/input.h"
 #include "stream/sauce.h"
+#include "tests/support/temp_folder.h"
 
 namespace klarven {
 namespace {
@@ -138,7 +139,8 @@ TEST(Sauce, CutFromFilesAndPipes)
         return got;
     };
 
-    const std::string path = ::testing::TempDir() + "klarven_sauce_cut.rip";
+    const support::TempFolder folder;
+    const std::string path = (folder / "sauce_cut.rip").string();
     FILE* f = std::fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr);
     std::fwrite(bytes.data(), 1, bytes.size(), f);
