@@ -210,7 +210,7 @@ TEST_F(InteractiveRun, MembersOfAnArchiveInTheWindow)
     record.replace(0, 7, "SAUCE00");
     record.replace(7, 12, "Member Title");
     record[104] = 0;
-    ScratchDir dir;
+    TempFolder dir(TempFolder::kCurrent);
     write_file("pack.zip",
                support::zip_file({{.name = "a.rip", .data = kScreen + ("\x1A" + record)},
                                   {.name = "b.rip", .data = kScreen}}));
