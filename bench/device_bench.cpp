@@ -123,13 +123,12 @@ void BM_Circles(benchmark::State& state)
 }
 BENCHMARK(BM_Circles);
 
-// A line in each font: 0 the bitmap font, 1 to 4 as fitted, 5 to 10 on their design metrics
-// (10 hollow).
+// A line in each font: 0 the bitmap font, 1 to 10 the stroked fonts (10 in closed outlines).
 void BM_TextLine(benchmark::State& state)
 {
     const int font = int(state.range(0));
     if (font > 4) {
-        registerbgifont(BgiFontId(font), FontLayout::Design);
+        registerbgifont(BgiFontId(font));
     }
     open_device();
     settextstyle(font, 0, font == 0 ? 1 : 4);

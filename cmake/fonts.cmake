@@ -7,7 +7,6 @@ set(klarven_font_inputs
     ${CMAKE_SOURCE_DIR}/device/fonts/01-triplex.strokes
     ${CMAKE_SOURCE_DIR}/device/fonts/02-small.strokes
     ${CMAKE_SOURCE_DIR}/device/fonts/03-sans-serif.strokes
-    ${CMAKE_SOURCE_DIR}/device/fonts/03-sans-serif-single.strokes
     ${CMAKE_SOURCE_DIR}/device/fonts/04-gothic.strokes
     ${CMAKE_SOURCE_DIR}/device/fonts/05-script.strokes
     ${CMAKE_SOURCE_DIR}/device/fonts/06-simplex.strokes

@@ -44,14 +44,9 @@ enum class BgiFontId {
 constexpr int kLastFont = 10;
 
 int registerfarbgidriver(BgiDriverId driver);   // >= 0 on success, a negative error otherwise
-// How a stroked font is laid out: Fitted, fonts 1 to 4 as fitted to the classic device; Design,
-// on the fonts' design metrics, each point and advance truncated on its own, as fonts 5 to 10
-// always are.
-enum class FontLayout { Fitted, Design };
-
 // The font number, or a negative error.
-int registerbgifont(BgiFontId font, FontLayout layout = FontLayout::Fitted);
-int registerfarbgifont(BgiFontId font, FontLayout layout = FontLayout::Fitted);
+int registerbgifont(BgiFontId font);
+int registerfarbgifont(BgiFontId font);
 
 // Resets every device setting to its start-up value, clears the screen and opens the
 // presenter, if one is installed (device/presenter.h). DETECT in *gdriver picks the EGA/VGA

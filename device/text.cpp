@@ -97,103 +97,31 @@ void draw_bitmap_glyph(long long x, long long y, uint8_t ch, int w, int h, bool 
 
 // ---- stroked fonts ----
 
-// The faces' capitals run from -12 down to the baseline at 9 (y grows downwards).
-constexpr int kSourceCapTop = -12;
-constexpr int kSourceBase = 9;
-constexpr int kSourceCapSize = kSourceBase - kSourceCapTop;
-
-// Fonts 1 to 4 as fitted to the classic device on real art: the row of a capital's top below
-// the reference point of left/top text at scale s, floor(top x s + top_add), and `advance`,
-// design units per face unit along the text. The Hershey small face is much narrower than the
-// classic small font for its height, so its advance is fitted on its own to the widths of
-// whole lines of real art at sizes 4 to 6; the other faces keep the proportions of their
-// vertical fit.
-struct FittedRows {
-    double top, top_add;
-    double advance;
-};
-constexpr FittedRows kFittedTriplex = {9.5, 0.47, (27.26 - 9.5) / 21};
-constexpr FittedRows kFittedSmall = {3.05, 0.47, 0.3458};
-constexpr FittedRows kFittedSans = {10.9, 0.47, (29.4 - 10.9) / 21};
-
-// A stroked font: the face it is drawn with and its design metrics, in design units. The text
-// hangs below the reference point, its baseline textheight = trunc((cap_line + descender) x
-// scale) rows down. Laid out on its fitted rows, a font stretches its capitals from the fitted
-// top to the baseline, and carries the fractions of its advances along a line. Laid out on its
-// design metrics, a face point becomes a whole design point (dx, dy) and lands at trunc(dx x
-// scale) along, trunc(dy x scale) above the baseline, so a capital is trunc(capital x scale)
-// rows high; a glyph's ink starts at the pen, and it advances by its ink's width, a share of
-// each of the face's side bearings and a spacing of its own, truncated on its own. Either way
-// textwidth is the sum of the advances in design units, scaled once.
-struct StrokeFont {
-    const StrokeFontData* face;
-    int cap_line, descender;    // design units above and below the baseline
-    int capital;                // the height of a capital
-    int left_halves;            // halves of the face's left side bearing kept between glyphs
-    int right_halves;           // ... and of its right side bearing
-    int spacing;                // face units added between one glyph's ink and the next
-    int space;                  // face units a space advances; 0 for the face's own width
-    int width_permille;         // widths against an upright copy of the face at that height
-    const FittedRows* fitted;   // for the fitted layout; null when there is none
-    const StrokeFontData* design_face = nullptr;   // the face of the design layout, when
-                                                   // it is another
+// The stroked fonts by number, each from its glyph source (device/fonts/): design units, x from
+// the pen and y up from the baseline. The text hangs below its reference point, its baseline
+// textheight = trunc((cap line + descender) x scale) rows down; a design point (dx, dy) lands
+// trunc(dx x scale) along the text and trunc(dy x scale) above the baseline, each truncated
+// towards zero on its own, so a descender truncates upwards. Each glyph moves the pen on by its
+// advance truncated on its own, while textwidth scales the sum of the advances once.
+constexpr const StrokeFontData* kStrokeFonts[kLastFont + 1] = {
+    nullptr,         &kGlyphsTriplex,  &kGlyphsSmall,   &kGlyphsSansSerif,
+    &kGlyphsGothic,  &kGlyphsScript,   &kGlyphsSimplex, &kGlyphsTriplexScript,
+    &kGlyphsComplex, &kGlyphsEuropean, &kGlyphsBold,
 };
 
-// The faces come closest to the classic ones: triplex, gothic, triplex script and complex are
-// the very shapes of the classic glyphs, and so is the double-stroke face the design layout
-// draws sans-serif with; the spacings were measured glyph by glyph on screenshots of real art.
-// The fitted layout keeps the single-stroke sans-serif face its rows were fitted to. The
-// classic small font is wider than the Hershey face for its height, by as much as its fitted
-// advance says. No face is hollow like the classic bold: it is made by thickening a
-// double-stroke face and keeping the outline, so that a fill started inside a letter stays
-// there.
-// clang-format off
-constexpr StrokeFont kStrokeFonts[kLastFont + 1] = {
-    {},
-    {&kGlyphsTriplex, 24, 7, 21, 0, 2, 0, 0, 1000, &kFittedTriplex},         // 1 triplex
-    {&kGlyphsSmall, 7, 2, 6, 2, 2, -2, 0, 1210, &kFittedSmall},              // 2 small
-    {&kGlyphsSansSerifSingle, 25, 7, 21, 1, 0, 3, 0, 1000, &kFittedSans,            // 3 sans-serif
-     &kGlyphsSansSerif},
-    {&kGlyphsGothic, 25, 7, 21, 0, 2, 0, 0, 1000, &kFittedSans},             // 4 gothic
-    {&kGlyphsScript, 25, 12, 21, 0, 0, 2, 0, 1000, nullptr},                 // 5 script
-    {&kGlyphsSimplex, 28, 7, 21, 0, 0, 2, 0, 1000, nullptr},                 // 6 simplex
-    {&kGlyphsTriplexScript, 24, 7, 21, 0, 0, 2, 0, 1000, nullptr},           // 7 triplex script
-    {&kGlyphsComplex, 28, 7, 21, 0, 0, 5, 18, 1000, nullptr},                // 8 complex
-    {&kGlyphsEuropean, 45, 10, 42, 0, 0, 2, 0, 1000, nullptr},               // 9 european
-    {&kGlyphsBold, 53, 7, 40, 0, 0, 2, 0, 1000, nullptr},                     // 10 bold
-};
-// clang-format on
-
-// The fonts of this graphics session, a bit per font number: those settextstyle accepts (0 to 4
-// always, 5 to 10 once registered) and those laid out on their design metrics.
+// The fonts settextstyle accepts in this graphics session, a bit per font number: 0 to 4
+// always, 5 to 10 once registered.
 constexpr unsigned kBuiltInFonts = 0x1F;
-struct FontRegistry {
-    unsigned available = kBuiltInFonts;
-    unsigned design = 0;
-};
-FontRegistry g_fonts;
+unsigned g_available_fonts = kBuiltInFonts;
 
-// Font `font` as this session lays it out.
-StrokeFont stroke_font(int font)
+// The glyph of `ch`; a character the font lacks is a space.
+const StrokeGlyph& glyph_of(const StrokeFontData& f, uint8_t ch)
 {
-    StrokeFont f = kStrokeFonts[font];
-    // A font drawn in design units has no fitted layout.
-    if (((g_fonts.design >> font) & 1) || f.face->design_units) {
-        f.fitted = nullptr;
-        if (f.design_face != nullptr) {
-            f.face = f.design_face;
-        }
+    const int i = int(ch) - f.first_char;
+    if (i < 0 || i >= f.glyph_count) {
+        return f.glyphs[' ' - f.first_char];
     }
-    return f;
-}
-
-const StrokeGlyph* glyph_of(const StrokeFontData* f, uint8_t ch)
-{
-    const int i = int(ch) - f->first_char;
-    if (i < 0 || i >= f->glyph_count) {
-        return nullptr;
-    }
-    return &f->glyphs[i];
+    return f.glyphs[i];
 }
 
 long long scaled(long long v, Fraction f)
@@ -201,72 +129,32 @@ long long scaled(long long v, Fraction f)
     return v * f.num / f.den;
 }
 
-// A length along the text in face units as whole design units.
-long long design_width(const StrokeFont& f, double face_units)
-{
-    if (f.fitted != nullptr) {
-        return std::lround(face_units * f.fitted->advance);
-    }
-    return std::lround(face_units * f.capital * f.width_permille / (kSourceCapSize * 1000.0));
-}
-
-// A height in face units above the baseline as whole design units.
-long long design_height(const StrokeFont& f, int face_units)
-{
-    return std::lround(double(face_units) * f.capital / kSourceCapSize);
-}
-
-// Where a glyph's points are measured from along the text.
-int glyph_origin(const StrokeFont& f, const StrokeGlyph& g)
-{
-    return f.fitted != nullptr || f.face->design_units ? g.left : g.ink_left;
-}
-
-// Advance of a character in design units; a character the font lacks advances as a space.
-long long design_advance(const StrokeFont& f, uint8_t ch)
-{
-    const StrokeGlyph* g = glyph_of(f.face, ch);
-    if (g == nullptr) {
-        g = glyph_of(f.face, ' ');
-    }
-    if (f.face->design_units) {
-        return g->right - g->left;
-    }
-    if (f.fitted != nullptr || g->count == 0) {
-        return design_width(f, f.fitted == nullptr && f.space != 0 ? f.space : g->right - g->left);
-    }
-    const int ink = g->ink_right - g->ink_left;
-    const int left = g->ink_left - g->left;
-    const int right = g->right - g->ink_right;
-    return design_width(f, ink + (left * f.left_halves + right * f.right_halves) / 2.0 + f.spacing);
-}
-
 // The pen along a line of text, in pixels from its start; and the width of the text so far,
 // its advances in design units scaled once.
 class Pen {
 public:
-    Pen(const StrokeFont& f, Fraction sx) : f_(f), sx_(sx) {}
-    long long at() const { return f_.fitted != nullptr ? width() : pixels_; }
+    Pen(const StrokeFontData& f, Fraction sx) : f_(f), sx_(sx) {}
+    long long at() const { return pixels_; }
     long long width() const { return scaled(units_, sx_); }
     void advance(uint8_t ch)
     {
-        const long long w = design_advance(f_, ch);
+        const long long w = glyph_of(f_, ch).advance;
         units_ += w;
         pixels_ += scaled(w, sx_);
     }
 
 private:
-    const StrokeFont& f_;
+    const StrokeFontData& f_;
     Fraction sx_;
     long long units_ = 0, pixels_ = 0;
 };
 
-int stroke_text_height(const StrokeFont& f, Scale s)
+int stroke_text_height(const StrokeFontData& f, Scale s)
 {
     return int(scaled(f.cap_line + f.descender, s.y));
 }
 
-long long stroke_text_width(const StrokeFont& f, const char* text, Scale s)
+long long stroke_text_width(const StrokeFontData& f, const char* text, Scale s)
 {
     Pen pen(f, s.x);
     for (const char* p = text; *p != '\0'; ++p) {
@@ -275,71 +163,30 @@ long long stroke_text_width(const StrokeFont& f, const char* text, Scale s)
     return pen.width();
 }
 
-// Where a face point lands: pixels along the text from the glyph's pen position, and across
-// it from the baseline, downwards positive.
-class PointMap {
-public:
-    PointMap(const StrokeFont& f, Scale s) : f_(f), s_(s)
-    {
-        if (f.fitted != nullptr) {
-            const double sy = double(s.y.num) / s.y.den;
-            const long long top = (long long)std::floor(f.fitted->top * sy + f.fitted->top_add);
-            const long long base = stroke_text_height(f, s);
-            sx_ = double(s.x.num) / s.x.den;
-            ky_ = double(base - top) / kSourceCapSize;
-        }
-    }
-    // `along`: face units right of the glyph's origin; `hy`: the face's y.
-    long long x(int along) const
-    {
-        if (f_.fitted != nullptr) {
-            return std::lround(along * f_.fitted->advance * sx_);
-        }
-        return scaled(f_.face->design_units ? along : design_width(f_, along), s_.x);
-    }
-    long long y(int hy) const
-    {
-        if (f_.fitted != nullptr) {
-            return std::lround((hy - kSourceBase) * ky_);
-        }
-        return -scaled(f_.face->design_units ? hy : design_height(f_, kSourceBase - hy), s_.y);
-    }
-
-private:
-    const StrokeFont& f_;
-    Scale s_;
-    double sx_ = 0, ky_ = 0;   // fitted fonts: the scale along, pixels per face unit across
-};
-
-// A stroke of a glyph, in pixels of the text's frame (see PointMap).
+// A stroke of a glyph in pixels of the text's frame: along the text from the glyph's pen
+// position, across it from the baseline, downwards positive.
 struct Segment {
     long long u0, v0, u1, v1;
 };
 
 // The strokes of one glyph; a lone point is a stroke of no length.
-void glyph_segments(const StrokeFont& f, const PointMap& map, uint8_t ch, std::vector<Segment>& out)
+void glyph_segments(const StrokeFontData& f, Scale s, uint8_t ch, std::vector<Segment>& out)
 {
     out.clear();
-    const StrokeGlyph* g = glyph_of(f.face, ch);
-    if (g == nullptr) {
-        return;
-    }
-    const int8_t* pts = f.face->points + 2 * g->first;
-    const int origin = glyph_origin(f, *g);
+    const StrokeGlyph& g = glyph_of(f, ch);
+    const int8_t* pts = f.points + 2 * g.first;
     bool pen_down = false;
     long long pu = 0, pv = 0;
-    for (int i = 0; i < g->count; ++i) {
-        const int8_t hx = pts[2 * i];
-        const int8_t hy = pts[2 * i + 1];
-        if (hx == -128) {
+    for (int i = 0; i < g.count; ++i) {
+        if (pts[2 * i] == kStrokePenUp) {
             pen_down = false;
             continue;
         }
-        const long long u = map.x(hx - origin);
-        const long long v = map.y(hy);
+        const long long u = scaled(pts[2 * i], s.x);
+        const long long v = -scaled(pts[2 * i + 1], s.y);
         if (pen_down) {
             out.push_back({pu, pv, u, v});
-        } else if (i + 1 >= g->count || pts[2 * (i + 1)] == -128) {
+        } else if (i + 1 >= g.count || pts[2 * (i + 1)] == kStrokePenUp) {
             out.push_back({u, v, u, v});
         }
         pu = u;
@@ -358,7 +205,7 @@ long long width_of(const char* text)
     if (gfx.font == 0) {
         return bitmap_cell_width() * text_length(text);
     }
-    return stroke_text_width(stroke_font(gfx.font), text, current_scale());
+    return stroke_text_width(*kStrokeFonts[gfx.font], text, current_scale());
 }
 
 int height_of()
@@ -366,7 +213,7 @@ int height_of()
     if (gfx.font == 0) {
         return bitmap_cell_height();
     }
-    return stroke_text_height(stroke_font(gfx.font), current_scale());
+    return stroke_text_height(*kStrokeFonts[gfx.font], current_scale());
 }
 
 // Offsets of the justification: along the text (left 0, centre, right) and across it
@@ -416,16 +263,15 @@ void draw_text(long long x, long long y, const char* text)
         }
         return;
     }
-    const StrokeFont f = stroke_font(gfx.font);
+    const StrokeFontData& f = *kStrokeFonts[gfx.font];
     const Scale s = current_scale();
     const long long base = stroke_text_height(f, s);
-    const PointMap map(f, s);
     static std::vector<Segment> segs;
     Pen pen(f, s.x);
     for (const char* p = text; *p != '\0'; ++p) {
         const long long at = pen.at();
         pen.advance(uint8_t(*p));
-        glyph_segments(f, map, uint8_t(*p), segs);
+        glyph_segments(f, s, uint8_t(*p), segs);
         // The glyph's frame: along the text from its pen position, across it from the
         // baseline (downwards positive); its origin in viewport coordinates.
         const long long ox = vertical ? bx + base : bx + at;
@@ -441,34 +287,29 @@ void draw_text(long long x, long long y, const char* text)
 
 }   // namespace
 
-int registerbgifont(BgiFontId font, FontLayout layout)
+int registerbgifont(BgiFontId font)
 {
     const int n = static_cast<int>(font);
     if (n < 1 || n > kLastFont) {
         return grInvalidFontNum;
     }
-    g_fonts.available |= 1u << n;
-    if (layout == FontLayout::Design) {
-        g_fonts.design |= 1u << n;
-    } else {
-        g_fonts.design &= ~(1u << n);
-    }
+    g_available_fonts |= 1u << n;
     return n;
 }
 
-int registerfarbgifont(BgiFontId font, FontLayout layout)
+int registerfarbgifont(BgiFontId font)
 {
-    return registerbgifont(font, layout);
+    return registerbgifont(font);
 }
 
 bool font_available(int font)
 {
-    return font >= 0 && font <= kLastFont && ((g_fonts.available >> font) & 1);
+    return font >= 0 && font <= kLastFont && ((g_available_fonts >> font) & 1);
 }
 
 void forget_registered_fonts()
 {
-    g_fonts = FontRegistry{};
+    g_available_fonts = kBuiltInFonts;
 }
 
 int textheight(const char* /*text*/)
@@ -482,8 +323,7 @@ int capital_height()
         // The bitmap capitals fill the top seven of the cell's eight rows.
         return bitmap_cell_height() * 7 / 8;
     }
-    const StrokeFont f = stroke_font(gfx.font);
-    return int(scaled(f.capital, current_scale().y));
+    return int(scaled(kStrokeFonts[gfx.font]->capital, current_scale().y));
 }
 
 int textwidth(const char* text)

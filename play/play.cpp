@@ -41,19 +41,15 @@ void graphics_error(int code)
 
 void GET_GRAPHIC()
 {
-    // The extended profile has the later edition's fonts 5 to 10, and lays every stroked font
-    // out on the edition's design metrics.
+    // The extended profile has the later edition's fonts 5 to 10 too.
     const ProfileRules& profile = rules();
-    const FontLayout layout = profile.design_metrics ? FontLayout::Design : FontLayout::Fitted;
     std::vector<int> results = {
-        registerfarbgidriver(BgiDriverId::EgaVga),
-        registerbgifont(BgiFontId::SansSerif, layout),
-        registerfarbgifont(BgiFontId::Gothic, layout),
-        registerbgifont(BgiFontId::Small, layout),
-        registerbgifont(BgiFontId::Triplex, layout),
+        registerfarbgidriver(BgiDriverId::EgaVga), registerbgifont(BgiFontId::SansSerif),
+        registerfarbgifont(BgiFontId::Gothic),     registerbgifont(BgiFontId::Small),
+        registerbgifont(BgiFontId::Triplex),
     };
     for (int font = int(BgiFontId::Script); profile.later_fonts && font <= kLastFont; ++font) {
-        results.push_back(registerbgifont(BgiFontId(font), layout));
+        results.push_back(registerbgifont(BgiFontId(font)));
     }
     for (int result : results) {
         errorcode = result;

@@ -25,17 +25,15 @@ struct ProfileRules {
                                      // ovals, buttons, icons, curves
     bool position_kept_after_text;   // a text run leaves the graphics position where it was
     bool later_fonts;                // stroked fonts 5 to 10 are there, registered at start-up
-    bool design_metrics;             // stroked fonts laid out on their design metrics, not
-                                     // fitted to the classic device
 };
 
 // clang-format off
 inline constexpr ProfileRules kProfileRules[] = {
     // Profile::Default: KLARVEN's own rules.
-    {CommandSetId::Default, 799, false, HandlersId::Default, false, false, false},
+    {CommandSetId::Default, 799, false, HandlersId::Default, false, false},
     // Profile::Extended: the commands of the format's 1.54 edition, RIP commands of up to
     // 2,051 characters (a polygon of 512 points), and the classic terminal's drawing rules.
-    {CommandSetId::Extended, 2051, true, HandlersId::Extended, true, true, true},
+    {CommandSetId::Extended, 2051, true, HandlersId::Extended, true, true},
 };
 // clang-format on
 

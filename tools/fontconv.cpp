@@ -8,13 +8,12 @@
 //   .glyphs   a bitmap font of 8-pixel-wide cells: for each of the 256 code page 437 bytes in
 //             order, a line "char N LABEL" and then one line per row, '#' for ink, '.' for none
 //             (bit 7 of the row byte is the leftmost column);
-//   .strokes  a stroked font: for each character from the space to 127 in order, a line
-//             "glyph CHAR LEFT RIGHT" (CHAR is the character itself, or "space") with its side
-//             bearings, then one line per stroke: the points "x,y" the pen passes through.
-//             Glyphs of bytes 128 to 255 may follow, in order, each labelled with the code page
-//             437 character it shows; a byte without one draws nothing and advances as a space. A
-//             font whose first line is "units design" is drawn in design units instead: its
-//             glyph lines are "glyph CHAR ADVANCE", x from the pen, y up from the baseline.
+//   .strokes  a stroked font in design units: its metrics "cap-line N", "descender N" and
+//             "capital N", then for each character from the space to 127 in order a line
+//             "glyph CHAR ADVANCE" (CHAR is the character itself, or "space"), then one line per
+//             stroke: the points "x,y" the pen passes through, x from the pen, y up from the
+//             baseline. Glyphs of bytes 128 to 255 may follow, in order, each labelled with the
+//             code page 437 character it shows; a byte without one is a space.
 //
 // Blank lines, and lines whose first character is a '#' followed by a blank or nothing, are
 // comments. Any departure from the format stops
@@ -217,15 +216,28 @@ int high_char(const std::string& label)
     return -1;
 }
 
+// A metrics line "NAME VALUE" of a stroked font.
+int read_metric(Source& src, const std::string& name)
+{
+    if (src.done()) {
+        src.fail("expected \"" + name + " N\"");
+    }
+    const Line& line = src.take();
+    const std::vector<std::string> w = words(line.text);
+    int value = 0;
+    if (w.size() != 2 || w[0] != name || !parse_int(w[1], value) || value < 0 || value > 127) {
+        src.fail_at(line, "expected \"" + name + " N\", N from 0 to 127");
+    }
+    return value;
+}
+
 void write_stroke_font(std::ostream& out, const std::string& name, Source& src)
 {
+    const int cap_line = read_metric(src, "cap-line");
+    const int descender = read_metric(src, "descender");
+    const int capital = read_metric(src, "capital");
     std::ostringstream points, table;
     int npoints = 0;
-    bool design_units = false;
-    if (!src.done() && words(src.peek().text) == std::vector<std::string>{"units", "design"}) {
-        design_units = true;
-        src.take();
-    }
     std::string space_entry;   // what a character without a glyph of its own gets
     int c = kFirstStrokeChar;
     while (c <= kLastAsciiChar || !src.done()) {
@@ -234,15 +246,15 @@ void write_stroke_font(std::ostream& out, const std::string& name, Source& src)
         }
         const Line& head = src.take();
         const std::vector<std::string> w = words(head.text);
-        const size_t fields = design_units ? 3 : 4;
-        const std::string form = design_units ? " ADVANCE\"" : " LEFT RIGHT\"";
-        if (w.size() != fields || w[0] != "glyph") {
-            src.fail_at(head, "expected \"glyph " + stroke_label(c) + form);
+        const std::string expected = "expected \"glyph " + stroke_label(c) + " ADVANCE\"";
+        int advance = 0;
+        if (w.size() != 3 || w[0] != "glyph" || !parse_int(w[2], advance) || advance < -127 ||
+            advance > 127) {
+            src.fail_at(head, expected);
         }
         // Past 127 a font has the glyphs it has, in order; the others are blank.
-        int code = c;
         if (c > kLastAsciiChar) {
-            code = high_char(w[1]);
+            const int code = high_char(w[1]);
             if (code < c) {
                 src.fail_at(head, "expected a character of code page 437 past " +
                                       stroke_label(c - 1) + ", not " + w[1]);
@@ -251,21 +263,14 @@ void write_stroke_font(std::ostream& out, const std::string& name, Source& src)
                 table << space_entry;
             }
         } else if (w[1] != stroke_label(c)) {
-            src.fail_at(head, "expected \"glyph " + stroke_label(c) + form);
-        }
-        int left = 0, right = 0;
-        // In design units the advance is the right bearing of a glyph whose left one is the pen.
-        if (!(design_units ? parse_int(w[2], right)
-                           : parse_int(w[2], left) && parse_int(w[3], right))) {
-            src.fail_at(head, "expected \"glyph " + stroke_label(c) + form);
+            src.fail_at(head, expected);
         }
         const int first = npoints;
-        int ink_left = 127, ink_right = -127;
         bool first_stroke = true;
         while (!src.done() && src.peek().text.rfind("glyph ", 0) != 0) {
             const Line& stroke = src.take();
             if (!first_stroke) {
-                points << kPenUp << ',' << kPenUp << ',';
+                points << kPenUp << ",0,";
                 if (++npoints % 12 == 0) {
                     points << "\n    ";
                 }
@@ -279,28 +284,16 @@ void write_stroke_font(std::ostream& out, const std::string& name, Source& src)
                     y > 127) {
                     src.fail_at(stroke, "a point is \"x,y\", each from -127 to 127: " + p);
                 }
-                ink_left = std::min(ink_left, x);
-                ink_right = std::max(ink_right, x);
                 points << x << ',' << y << ',';
                 if (++npoints % 12 == 0) {
                     points << "\n    ";
                 }
             }
         }
-        // A glyph without points keeps its side bearings as its ink's extent.
-        if (ink_left > ink_right) {
-            ink_left = left;
-            ink_right = right;
-        }
-        std::ostringstream entry;
-        entry << "    {" << left << ", " << right << ", " << ink_left << ", " << ink_right << ", "
-              << first << ", " << (npoints - first) << "},\n";
-        table << entry.str();
-        if (code == ' ') {
-            std::ostringstream blank;
-            blank << "    {" << left << ", " << right << ", " << ink_left << ", " << ink_right
-                  << ", " << first << ", 0},\n";
-            space_entry = blank.str();
+        table << "    {" << advance << ", " << first << ", " << (npoints - first) << "},\n";
+        if (c == ' ') {
+            space_entry =
+                "    {" + std::to_string(advance) + ", " + std::to_string(first) + ", 0},\n";
         }
         ++c;
     }
@@ -308,8 +301,8 @@ void write_stroke_font(std::ostream& out, const std::string& name, Source& src)
     out << "static const int8_t " << name << "_points[] = {\n    " << points.str() << "0,0};\n";
     out << "static const StrokeGlyph " << name << "_glyphs[] = {\n" << table.str() << "};\n";
     out << "const StrokeFontData " << name << " = {" << name << "_glyphs, " << kFirstStrokeChar
-        << ", " << count << ", " << name << "_points, " << (design_units ? "true" : "false")
-        << "};\n";
+        << ", " << count << ", " << name << "_points, " << cap_line << ", " << descender << ", "
+        << capital << "};\n";
 }
 
 // "device/fonts/03-sans-serif.strokes" gives "kGlyphsSansSerif".

@@ -5,13 +5,15 @@
 // text's letters, whether it stayed inside them.
 //
 //   klarven_glyphs CORPUS_DIR [--plain] [--font N] [--chars] [--file NAME] [--texts]
-//                  [--fills] [--dump DIR] [--cells]
+//                  [--shifts] [--samples FILE] [--fills] [--dump DIR] [--cells]
 //
 //   --plain     the default profile (without it, the extended profile /x)
 //   --font N    only font N, with a line per size and per character
 //   --chars     a line per character for every font
 //   --file NAME only the screen file NAME (without extension, any case)
 //   --texts     a line for every text measured: where, how, and its pixels wrong
+//   --shifts    a line for every text: the shift of each character that fits the screenshot best
+//   --samples F writes every horizontal text and the screenshot around it into F, for fitting
 //   --fills     a line for every fill seeded inside a text
 //   --dump DIR  for every text measured, DIR/FILE-NNN-fF.png: the screenshot's box, ours, and
 //               their difference (red: ours only, blue: the screenshot's only), 4 times as large
@@ -55,6 +57,7 @@ constexpr int kH = kScreenHeight;
 constexpr int kPixels = kW * kH;
 constexpr uint8_t kUnwritten = 16;   // a colour no drawing writes: what a text alone changes
 constexpr int kMargin = 2;           // pixels around a text's box that are looked at too
+constexpr int kShiftReach = 12;      // the farthest a character is looked for along the text
 
 struct Box {
     int x0 = kW, y0 = kH, x1 = -1, y1 = -1;
@@ -82,6 +85,7 @@ struct TextDraw {
     std::vector<Box> char_boxes;   // each character's ink
     Box box;                       // the box measured: ink, nominal extent and margin
     std::vector<uint8_t> before;   // the box's pixels before the text, row by row
+    std::vector<uint8_t> screen;   // the whole screen before the text, for --samples
 };
 
 struct FillDraw {
@@ -97,6 +101,7 @@ struct Run {
     std::vector<FillDraw> fills;
     int command = 0;
     bool inside = false;   // drawing a text again: the observer is not told of it
+    bool keep_screens = false;
 };
 Run run;
 
@@ -208,6 +213,9 @@ void observe_text(int x, int y, const char* text)
                 t.before.push_back(saved.pixels[size_t(yy * kW + xx)]);
             }
         }
+        if (run.keep_screens) {
+            t.screen = saved.pixels;
+        }
         run.texts.push_back(std::move(t));
     }
     run.inside = false;
@@ -286,6 +294,8 @@ struct Settings {
     bool fills = false;
     bool texts = false;
     bool cells = false;
+    bool shifts = false;
+    fs::path samples;   // the file --samples writes
     std::string file;
     fs::path dump;
 };
@@ -495,7 +505,110 @@ void print_cells(const Results& res)
     }
 }
 
-void measure_file(const Settings& o, const fs::path& path, const Picture& ref, Results& res)
+// For each character of a text, the shift of its ink that the screenshot agrees with best
+// (within kShiftReach pixels along and 3 across): "c:dx,dy@start" in screen pixels, start where that puts
+// the beginning of its ink along the text from the reference point; "c:?" when nothing of it
+// can be seen, "c:-" for a character without ink.
+void print_shifts(const std::string& name, size_t e, const TextDraw& t, const Picture& ref,
+                  const Rgb* pal, const std::vector<int>& changed_by,
+                  const std::vector<int>& inked_by)
+{
+    const Rgb ink = pal[t.color & 15];
+    std::vector<std::vector<int>> pixels(t.text.size());
+    for (const auto& [p, k] : t.ink) {
+        pixels[size_t(k)].push_back(p);
+    }
+    std::printf("%-10s %3zu font %2d size %2d dir %d:", name.c_str(), e, t.font, t.size,
+                t.direction);
+    for (size_t k = 0; k < t.text.size(); ++k) {
+        const unsigned char ch = static_cast<unsigned char>(t.text[k]);
+        const std::string c = ch == ' ' ? "\\x20" : printable_text(std::string(1, char(ch)));
+        if (pixels[k].empty()) {
+            std::printf(" %s:-", c.c_str());
+            continue;
+        }
+        int best = -(1 << 30), bx = 0, by = 0, seen = 0;
+        for (int dy = -3; dy <= 3; ++dy) {
+            for (int dx = -kShiftReach; dx <= kShiftReach; ++dx) {
+                int score = 0, n = 0;
+                for (int p : pixels[k]) {
+                    const int x = p % kW + dx, y = p / kW + dy;
+                    if (x < 0 || x >= kW || y < 0 || y >= kH) {
+                        continue;
+                    }
+                    const size_t q = size_t(y * kW + x);
+                    if (changed_by[q] > t.command || inked_by[q] > int(e)) {
+                        continue;
+                    }
+                    ++n;
+                    const uint8_t* c = &ref.rgb[q * 3];
+                    score += c[0] == ink.r && c[1] == ink.g && c[2] == ink.b ? 2 : -1;
+                }
+                // Ties go to the smaller shift.
+                score = score * 16 - std::abs(dx) - std::abs(dy);
+                if (score > best) {
+                    best = score;
+                    bx = dx;
+                    by = dy;
+                    seen = n;
+                }
+            }
+        }
+        // Where the screenshot has the character's ink begin along the text, from the text's
+        // reference point.
+        int start = 1 << 30;
+        for (int p : pixels[k]) {
+            start = std::min(start, t.direction == 0 ? p % kW - t.x : t.y - p / kW);
+        }
+        start += t.direction == 0 ? bx : -by;
+        if (seen == 0) {
+            std::printf(" %s:?", c.c_str());
+        } else {
+            std::printf(" %s:%d,%d@%d", c.c_str(), bx, by, start);
+        }
+    }
+    std::printf("\n");
+}
+
+// Writes a text and what the screenshot shows around it, for fitting glyphs elsewhere: a line
+// "text FILE INDEX font F size S dir D at X Y colour C", the text's bytes in hex, a line "box X0
+// Y0 W H" and H rows of W characters: '#' where the screenshot shows the text's colour, '.'
+// where it shows another, '?' where it cannot tell (changed later, inked by a later text, or of
+// that colour before the text).
+void write_sample(FILE* out, const std::string& name, size_t e, const TextDraw& t,
+                  const Picture& ref, const Rgb* pal, const std::vector<int>& changed_by,
+                  const std::vector<int>& inked_by, const std::vector<uint8_t>& before)
+{
+    const Rgb ink = pal[t.color & 15];
+    const int reach = 8;   // further along the text than our own ink, for letters set wider
+    const int x0 = std::max(0, t.box.x0 - reach), x1 = std::min(kW - 1, t.box.x1 + reach);
+    const int y0 = t.box.y0, y1 = t.box.y1;
+    std::fprintf(out, "text %s %zu font %d size %d dir %d at %d %d colour %d\n", name.c_str(), e,
+                 t.font, t.size, t.direction, t.x, t.y, t.color);
+    for (unsigned char c : t.text) {
+        std::fprintf(out, "%02x", c);
+    }
+    std::fprintf(out, "\nbox %d %d %d %d\n", x0, y0, x1 - x0 + 1, y1 - y0 + 1);
+    auto same = [](const uint8_t* rgb, Rgb c) {
+        return rgb[0] == c.r && rgb[1] == c.g && rgb[2] == c.b;
+    };
+    for (int y = y0; y <= y1; ++y) {
+        for (int x = x0; x <= x1; ++x) {
+            const size_t p = size_t(y * kW + x);
+            const Rgb b = pal[before[p] & 15];
+            char c = same(&ref.rgb[p * 3], ink) ? '#' : '.';
+            if (changed_by[p] > t.command || inked_by[p] > int(e) ||
+                (b.r == ink.r && b.g == ink.g && b.b == ink.b)) {
+                c = '?';
+            }
+            std::fputc(c, out);
+        }
+        std::fputc('\n', out);
+    }
+}
+
+void measure_file(const Settings& o, const fs::path& path, const Picture& ref, Results& res,
+                  FILE* sample_file)
 {
     std::ifstream in(path, std::ios::binary);
     const std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)),
@@ -505,6 +618,7 @@ void measure_file(const Settings& o, const fs::path& path, const Picture& ref, R
     opt.profile = o.extended ? Profile::Extended : Profile::Default;
     set_icon_directory(path.parent_path().c_str());
     run = Run{};
+    run.keep_screens = sample_file != nullptr;
     // The command that last changed each pixel.
     std::vector<int> changed_by(size_t(kPixels), -1);
     DrawObserver observer;
@@ -653,6 +767,12 @@ void measure_file(const Settings& o, const fs::path& path, const Picture& ref, R
                 t.box.x1, t.box.y1, whole.wrong(), whole.right + whole.wrong(),
                 printable_text(t.text).c_str());
         }
+        if (o.shifts) {
+            print_shifts(name, e, t, ref, pal, changed_by, inked_by);
+        }
+        if (sample_file != nullptr && t.direction == 0) {
+            write_sample(sample_file, name, e, t, ref, pal, changed_by, inked_by, t.screen);
+        }
         if (!o.dump.empty()) {
             dump_text(o, name, e, t, ref, ours, measured);
         }
@@ -713,7 +833,8 @@ void print_tally(const std::string& label, const Tally& t)
 int usage()
 {
     std::fprintf(stderr, "usage: klarven_glyphs CORPUS_DIR [--plain] [--font N] [--chars] "
-                         "[--file NAME] [--texts] [--fills] [--dump DIR] [--cells]\n");
+                         "[--file NAME] [--texts] [--shifts] [--samples FILE] [--fills] "
+                         "[--dump DIR] [--cells]\n");
     return 2;
 }
 
@@ -736,6 +857,10 @@ int main(int argc, char** argv)
             o.chars = true;
         } else if (a == "--cells") {
             o.cells = true;
+        } else if (a == "--samples" && i + 1 < argc) {
+            o.samples = argv[++i];
+        } else if (a == "--shifts") {
+            o.shifts = true;
         } else if (a == "--texts") {
             o.texts = true;
         } else if (a == "--fills") {
@@ -763,6 +888,11 @@ int main(int argc, char** argv)
     }
     Results res;
     int files = 0;
+    FILE* sample_file = nullptr;
+    if (!o.samples.empty() && (sample_file = std::fopen(o.samples.c_str(), "w")) == nullptr) {
+        std::fprintf(stderr, "klarven_glyphs: cannot write %s\n", o.samples.c_str());
+        return 1;
+    }
     for (const fs::path& path : klarven::support::files_in(o.corpus, ".rip")) {
         const std::string name = upper(path.stem().string());
         const auto shot = screenshots.find(name);
@@ -774,10 +904,13 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "klarven_glyphs: cannot read %s\n", shot->second.c_str());
             continue;
         }
-        measure_file(o, path, ref, res);
+        measure_file(o, path, ref, res, sample_file);
         ++files;
     }
 
+    if (sample_file != nullptr) {
+        std::fclose(sample_file);
+    }
     std::printf("%s profile, %d files: the ink of every text against the screenshot\n",
                 o.extended ? "extended (/x)" : "default", files);
     print_tally_head("font");

@@ -10,28 +10,26 @@ namespace klarven {
 extern const uint8_t kGlyphsBitmap8x8[256][8];      // font 0
 extern const uint8_t kGlyphsConsole8x14[256][14];   // the console's cells over the picture
 
-// A stroked glyph: side bearings, the extent of its ink across (the bearings for a glyph
-// without points) and its points, in the face's units (y grows downwards, the baseline of
-// capitals at 9, their top at -12). A point of (-128, -128) lifts the pen. In a font of
-// design units the points are the font's own design points (x from the pen, y up from the
-// baseline), the left bearing is 0 and the right one the glyph's advance.
+// A stroked font in its design units: x from the pen, y up from the baseline. A glyph is its
+// advance and its points, from `first` in the font's point list; a point of (kStrokePenUp, any)
+// lifts the pen. The metrics say where the text lies: the cap line and the descender, above and
+// below the baseline, and the height of a capital.
+constexpr int8_t kStrokePenUp = -128;
 struct StrokeGlyph {
-    int8_t left, right;
-    int8_t ink_left, ink_right;
+    int16_t advance;
     uint16_t first, count;
 };
 struct StrokeFontData {
-    const StrokeGlyph* glyphs;
+    const StrokeGlyph* glyphs;   // from first_char on; a character past them has none
     int first_char;
     int glyph_count;
     const int8_t* points;   // x, y pairs
-    bool design_units;
+    int cap_line, descender, capital;
 };
 // The stroked fonts, each from the source file of its name.
 extern const StrokeFontData kGlyphsTriplex;
 extern const StrokeFontData kGlyphsSmall;
 extern const StrokeFontData kGlyphsSansSerif;
-extern const StrokeFontData kGlyphsSansSerifSingle;
 extern const StrokeFontData kGlyphsGothic;
 extern const StrokeFontData kGlyphsScript;
 extern const StrokeFontData kGlyphsSimplex;

@@ -39,8 +39,8 @@ TEST_F(Screens, GraphicsStartUpSetsTheTextWindow)
 
 TEST_F(Screens, GraphicsStartUpInstallsTheProfilesFonts)
 {
-    // The extended profile adds fonts 5 to 10 and lays every stroked font out on its design
-    // metrics: a triplex A 19 units wide, where the fitted advance makes it 17.
+    // The extended profile adds fonts 5 to 10; both lay the stroked fonts out alike, a triplex
+    // A 19 units wide.
     for (Profile profile : {Profile::Default, Profile::Extended}) {
         const bool extended = profile == Profile::Extended;
         opt.profile = profile;
@@ -49,7 +49,7 @@ TEST_F(Screens, GraphicsStartUpInstallsTheProfilesFonts)
         settextstyle(7, 0, 1);
         EXPECT_EQ(graphresult(), extended ? grOk : grInvalidFontNum);
         settextstyle(1, 0, 4);
-        EXPECT_EQ(textwidth("A"), extended ? 19 : 17);
+        EXPECT_EQ(textwidth("A"), 19);
         BAIL_OUT();
     }
 }

@@ -1,5 +1,5 @@
-// Stroked fonts 5 to 10 and the design layout of the stroked fonts: which fonts a graphics
-// session offers, the rows and widths their text takes, and the hollow bold face holding a fill.
+// The stroked fonts: which a graphics session offers, the rows and widths their text takes, and
+// the letters that hold a fill started inside them.
 #include "tests/test_fixture.h"
 
 #include <algorithm>
@@ -14,7 +14,7 @@ protected:
     static void register_design_fonts()
     {
         for (int font = 1; font <= kLastFont; ++font) {
-            ASSERT_EQ(registerbgifont(BgiFontId(font), FontLayout::Design), font);
+            ASSERT_EQ(registerbgifont(BgiFontId(font)), font);
         }
     }
     struct Box {
@@ -119,13 +119,10 @@ TEST_F(StrokedFonts, CapitalAndDescenderRows)
     }
 }
 
-// The design layout places each glyph at the advances truncated one by one, while textwidth
-// scales their sum once, as the classic device measured a label to centre it.
+// Each glyph stands where the advances before it, each truncated on its own, put it, while
+// textwidth scales their sum once, as the classic device measured a label to centre it.
 TEST_F(StrokedFonts, AdvancesTruncatedPerCharacterWidthScaledOnce)
 {
-    // KLARVEN's own fit carries the fractions of the advances along a line.
-    settextstyle(1, 0, 2);
-    EXPECT_GT(textwidth("AAAAA"), 5 * textwidth("A"));
     register_design_fonts();
     // A triplex I is 10 units wide: 6 pixels at size 2 (2/3), five of them trunc(50 x 2/3).
     settextstyle(1, 0, 2);
@@ -136,50 +133,69 @@ TEST_F(StrokedFonts, AdvancesTruncatedPerCharacterWidthScaledOnce)
     setcolor(4);
     outtextxy(50, 100, "IIII");
     EXPECT_EQ(box_of(15).left - first, 4 * 6);
-    setcolor(15);
-    // Widths at scale 1 that the classic device gives these glyphs: the face's ink and, by
-    // font, a share of its side bearings and a spacing (triplex and gothic to the face's right
-    // side, sans-serif half its left bearing and 3 more).
-    const struct {
-        int font;
-        const char* glyph;
-        int width;
-    } widths[] = {{1, "A", 19}, {1, "e", 16}, {1, "d", 18}, {2, "A", 6},
-                  {3, "o", 18}, {3, "e", 17}, {4, "o", 16}, {4, "h", 16},
-                  {4, "a", 14}, {5, "A", 20}, {7, "A", 20}, {8, "A", 23}};
-    for (const auto& w : widths) {
-        settextstyle(w.font, 0, 4);
-        EXPECT_EQ(textwidth(w.glyph), w.width) << w.font << " " << w.glyph;
-    }
-    // The next character's ink starts where the previous one's advance ends.
-    cleardevice();
-    settextstyle(7, 0, 4);
-    outtextxy(50, 100, "I");
-    const int one = box_of(15).left;
-    cleardevice();
-    outtextxy(50, 100, "II");
-    setcolor(4);
-    outtextxy(50, 100, "I");
-    EXPECT_EQ(box_of(15).left - one, textwidth("I"));
 }
 
-// The bold face is hollow: a fill started inside a letter stays inside it, horizontal or
-// vertical, at any size.
-TEST_F(StrokedFonts, BoldLettersHoldTheirFill)
+// The advances measured on the screenshots, through a line of our own with the characters whose
+// advances were hardest to get right (t, the digits, the comma): its width and the column its
+// ink ends in, for every stroked font at sizes 1, 2 and 4.
+TEST_F(StrokedFonts, AdvancesOfALineInEveryFontAndSize)
+{
+    register_design_fonts();
+    const char* line = "A tidy line, 2468.";
+    const int sizes[] = {1, 2, 4};
+    // clang-format off
+    const struct {
+        int width, ink_right;
+    } expected[kLastFont][3] = {
+        {{177, 167}, {196, 186}, {295, 289}},    // triplex
+        {{61, 51},   {68, 64},   {102, 99}},    // small
+        {{166, 154}, {184, 173}, {277, 271}},    // sans-serif
+        {{148, 137}, {165, 156}, {248, 244}},    // gothic
+        {{147, 140}, {164, 156}, {246, 244}},    // script
+        {{128, 120}, {142, 133}, {214, 212}},    // simplex
+        {{166, 157}, {185, 178}, {278, 276}},    // triplex script
+        {{183, 170}, {203, 195}, {305, 299}},    // complex
+        {{256, 247}, {285, 276}, {428, 424}},    // european
+        {{255, 244}, {284, 276}, {426, 419}},    // bold
+    };
+    // clang-format on
+    for (int font = 1; font <= kLastFont; ++font) {
+        for (int k = 0; k < 3; ++k) {
+            cleardevice();
+            settextstyle(font, 0, sizes[k]);
+            outtextxy(10, 100, line);
+            const auto& e = expected[font - 1][k];
+            EXPECT_EQ(textwidth(line), e.width) << font << " " << sizes[k];
+            EXPECT_EQ(box_of(15).right - 10, e.ink_right) << font << " " << sizes[k];
+        }
+    }
+}
+
+// A fill started inside a letter stays inside it: in the bold face's outlines (in its stroke,
+// horizontal or vertical, at any size) and in the counters of the script and triplex script
+// letters, which artists fill too.
+TEST_F(StrokedFonts, LettersHoldTheirFill)
 {
     register_design_fonts();
     const struct {
-        int direction, size;
+        int font, direction, size;
         const char* text;
-    } cases[] = {{0, 4, "I"}, {0, 1, "l"}, {1, 6, "I"}, {0, 10, "T"}};
+    } cases[] = {
+        {10, 0, 4, "I"}, {10, 0, 1, "l"}, {10, 1, 6, "I"}, {10, 0, 10, "T"}, {10, 0, 1, "o"},
+        {10, 0, 4, "a"}, {10, 0, 2, "e"}, {10, 0, 6, "B"}, {10, 0, 3, "R"},  {10, 0, 5, "g"},
+        {7, 0, 1, "o"},  {7, 0, 4, "e"},  {7, 0, 2, "a"},  {7, 0, 6, "D"},   {7, 0, 10, "O"},
+        {5, 0, 4, "o"},  {5, 0, 2, "a"},  {5, 0, 6, "e"},  {5, 0, 1, "O"},   {5, 0, 10, "a"},
+    };
     for (const auto& c : cases) {
         cleardevice();
-        settextstyle(10, c.direction, c.size);
+        settextstyle(c.font, c.direction, c.size);
         setcolor(15);
         outtextxy(200, 60, c.text);
         const Box outline = box_of(15);
         ASSERT_LT(outline.left, outline.right);
-        // Inside the letter's left or only stroke, along its centre row: past its outline.
+        // Along the letter's middle row from the left: past the background and the first
+        // strokes, the first pixel that is not a stroke is inside the letter (in the stroke of
+        // an outlined letter, in the counter of a letter drawn in lines).
         const int row = (outline.top + outline.bottom) / 2;
         int x = outline.left;
         while (pixel(x, row) == 0) {
@@ -188,14 +204,14 @@ TEST_F(StrokedFonts, BoldLettersHoldTheirFill)
         while (pixel(x, row) == 15) {
             ++x;
         }
-        ASSERT_EQ(pixel(x, row), 0) << c.text << " " << c.size;
+        ASSERT_EQ(pixel(x, row), 0) << c.font << " " << c.text << " " << c.size;
         setfillstyle(1, 4);
         floodfill(x, row, 15);
         const Box fill = box_of(4);
-        EXPECT_GE(fill.left, outline.left) << c.text << " " << c.size;
-        EXPECT_LE(fill.right, outline.right) << c.text << " " << c.size;
-        EXPECT_GE(fill.top, outline.top) << c.text << " " << c.size;
-        EXPECT_LE(fill.bottom, outline.bottom) << c.text << " " << c.size;
+        EXPECT_GE(fill.left, outline.left) << c.font << " " << c.text << " " << c.size;
+        EXPECT_LE(fill.right, outline.right) << c.font << " " << c.text << " " << c.size;
+        EXPECT_GE(fill.top, outline.top) << c.font << " " << c.text << " " << c.size;
+        EXPECT_LE(fill.bottom, outline.bottom) << c.font << " " << c.text << " " << c.size;
     }
 }
 

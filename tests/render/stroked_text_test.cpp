@@ -58,9 +58,9 @@ TEST_F(StrokedText, FontStyleSelectsTheProfilesFonts)
     }
 }
 
-// Sans-serif under /x is the classic double-stroke face: the stem of an I two columns wide at
-// size 4, where KLARVEN's own single-stroke face draws one.
-TEST_F(StrokedText, SansSerifStemsByProfile)
+// Sans-serif is the classic double-stroke face in both profiles: the stem of an I two columns
+// wide at size 4.
+TEST_F(StrokedText, SansSerifStemsAreDouble)
 {
     for (const Profile profile : {Profile::Default, Profile::Extended}) {
         draw_screen("|Y03000400|@2S2SI", profile);
@@ -68,7 +68,7 @@ TEST_F(StrokedText, SansSerifStemsByProfile)
         for (int x = 90; x < 130; ++x) {
             columns += pixel(x, 120) != 0;
         }
-        EXPECT_EQ(columns, profile == Profile::Extended ? 2 : 1);
+        EXPECT_EQ(columns, 2);
         closegraph();
     }
 }
