@@ -20,7 +20,7 @@
     const listingLines = $('listing-lines');
     const listingSizer = $('listing-sizer');
 
-    const files = [];            // { name, bytes, note }
+    const files = [];            // { name, bytes, size (the file's own, bytes may hold less), note }
     const icons = new Map();     // name in upper case -> { name, bytes }
     let current = -1;
     let drawer = null;           // the instance that draws
@@ -68,7 +68,7 @@
             return;
         }
         const file = files[current];
-        const parts = [`${file.name}: ${file.bytes.length.toLocaleString('en')} bytes`];
+        const parts = [`${file.name}: ${file.size.toLocaleString('en')} bytes`];
         if (file.note) {
             parts.push(file.note);
         }
@@ -139,7 +139,7 @@
             if (/\.icn$/i.test(file.name)) {
                 icons.set(file.name.toUpperCase(), { name: file.name, bytes });
             } else {
-                screens.push({ name: file.name, bytes, note });
+                screens.push({ name: file.name, bytes, size: file.size, note });
             }
         }
         for (const icon of icons.values()) {
@@ -518,7 +518,8 @@
             await openNamed(named);
         } else if (globalThis.klarvenExample) {
             const example = globalThis.klarvenExample;
-            files.push({ name: example.name, bytes: Uint8Array.from(atob(example.base64), (c) => c.charCodeAt(0)), note: '' });
+            const bytes = Uint8Array.from(atob(example.base64), (c) => c.charCodeAt(0));
+            files.push({ name: example.name, bytes, size: bytes.length, note: '' });
             open(0);
         }
     }

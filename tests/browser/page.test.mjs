@@ -203,7 +203,7 @@ test('page: damaged and huge files show what can be drawn, the page never stalls
         await page.goto(`${pageUrl}?speed=instant`);
         await page.waitForSelector('#screen[data-state=done]');
         // Dropped on the page: an empty file, bytes of no sense with a damaged icon they ask
-        // for, and 40 MB of drawing.
+        // for, and 80,000,000 bytes of drawing, more than the page reads of a file.
         await page.evaluate(() => {
             let seed = 1;
             const noise = new Uint8Array(64 * 1024).map(() => {
@@ -211,12 +211,14 @@ test('page: damaged and huge files show what can be drawn, the page never stalls
                 return seed >>> 24;
             });
             const chunk = new TextEncoder().encode(`|1IA0A000000NOISE.ICN|c0E|P0810101A1A2A102010301A|o1B1B0A0F|S0104|F2020${'0E'}\r\n`);
-            const huge = new Uint8Array(40 * 1024 * 1024);
-            for (let at = 0; at + chunk.length <= huge.length; at += chunk.length) {
-                huge.set(chunk, at);
+            const block = new Uint8Array(1000 * chunk.length);
+            for (let at = 0; at < block.length; at += chunk.length) {
+                block.set(chunk, at);
             }
+            const huge = Array(Math.floor(80e6 / block.length)).fill(block);
+            huge.push(new Uint8Array(80e6 % block.length).fill(0x20));
             const files = [new File([], 'EMPTY.RIP'), new File([noise], 'NOISE.RIP'),
-                new File([noise.subarray(0, 300)], 'NOISE.ICN'), new File([huge], 'HUGE.RIP')];
+                new File([noise.subarray(0, 300)], 'NOISE.ICN'), new File(huge, 'HUGE.RIP')];
             const data = new DataTransfer();
             files.forEach((f) => data.items.add(f));
             document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
@@ -242,6 +244,7 @@ test('page: damaged and huge files show what can be drawn, the page never stalls
             assert.ok(Date.now() - asked < 250, 'the page answers while a huge file draws');
         }
         assert.equal(await page.getAttribute('#screen', 'data-state'), 'drawing');
+        assert.match(await page.textContent('#status'), /^HUGE\.RIP: 80,000,000 bytes · only its first 64 MB drawn/);
         await page.keyboard.press('Escape');
         assert.equal(await page.getAttribute('#screen', 'data-state'), 'stopped');
         assertQuiet(page);
