@@ -5,21 +5,75 @@
 //
 // The picture is 640 x 350 with the file's 16 colours, drawn by the extended profile (as /x
 // draws) unless --default is given; OUT.png is FILE with .png for its extension by default.
-import { readFileSync, writeFileSync } from 'node:fs';
+import { readFileSync, statSync, writeFileSync } from 'node:fs';
 import { deflateSync } from 'node:zlib';
 
-import Klarven from './klarven.mjs';
+const kUsage = 'usage: node rip2png.mjs FILE.RIP [OUT.png] [--default]';
 
-const args = process.argv.slice(2);
-const extended = !args.includes('--default');
-const [input, output = input?.replace(/(\.[^./\\]*)?$/, '.png')] = args.filter((a) => a !== '--default');
-if (!input) {
-    console.error('usage: node rip2png.mjs FILE.RIP [OUT.png] [--default]');
-    process.exit(2);
+// Ends the run with one line on the standard error: no stack trace for what the user can mend.
+function fail(text, code = 1) {
+    console.error(text);
+    process.exit(code);
 }
 
-const k = await Klarven.load();
-const picture = k.render(readFileSync(input), { extended });
+// What went wrong with a file, as the C library words it ("No such file or directory").
+function reason(error) {
+    if (error.code === 'EISDIR') {
+        return 'Is a directory';
+    }
+    const text = String(error.message).replace(/^E[A-Z]+: /, '').replace(/, \w+ '.*'$|, \w+$/, '');
+    return text.charAt(0).toUpperCase() + text.slice(1);
+}
+
+const args = process.argv.slice(2);
+if (args.includes('--help') || args.includes('-h')) {
+    console.log(kUsage);
+    process.exit(0);
+}
+const unknown = args.find((a) => a.startsWith('-') && a !== '--default');
+if (unknown !== undefined) {
+    fail(`rip2png: unknown option '${unknown}'; ${kUsage}`, 2);
+}
+const names = args.filter((a) => a !== '--default');
+if (names.length < 1 || names.length > 2) {
+    fail(kUsage, 2);
+}
+const extended = !args.includes('--default');
+const [input, output = input.replace(/(\.[^./\\]*)?$/, '.png')] = names;
+
+let bytes;
+try {
+    bytes = readFileSync(input);
+} catch (error) {
+    fail(`rip2png: cannot read '${input}': ${reason(error)}`);
+}
+// A screen file named X.png would otherwise be replaced by its own picture.
+function sameFile(a, b) {
+    try {
+        const [x, y] = [statSync(a), statSync(b)];
+        return x.dev === y.dev && x.ino === y.ino;
+    } catch {
+        return false;   // OUT.png is not there yet
+    }
+}
+if (sameFile(input, output)) {
+    fail(`rip2png: will not write '${output}' over the screen file it is drawn from: name another OUT.png`);
+}
+
+// The module beside this file: klarven.mjs and its code, klarven.wasm.
+let k;
+try {
+    const { default: Klarven } = await import('./klarven.mjs');
+    k = await Klarven.load();
+} catch (error) {
+    fail(`rip2png: cannot load the KLARVEN module beside rip2png.mjs (klarven.mjs, klarven.wasm): ${error.message}`);
+}
+let picture;
+try {
+    picture = k.render(bytes, { extended });
+} catch (error) {
+    fail(`rip2png: cannot draw '${input}': ${error.message}`);
+}
 
 // A PNG of 8-bit colour indexes: each row a filter byte (0) and its pixels.
 const crcTable = Array.from({ length: 256 }, (_, n) => {
@@ -51,12 +105,17 @@ const rows = Buffer.alloc((width + 1) * height);
 for (let y = 0; y < height; ++y) {
     rows.set(pixels.subarray(y * width, (y + 1) * width), y * (width + 1) + 1);
 }
-writeFileSync(output, Buffer.concat([
+const png = Buffer.concat([
     Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
     chunk('IHDR', header),
     chunk('PLTE', Buffer.from(palette.flat())),
     chunk('IDAT', deflateSync(rows)),
     chunk('IEND', Buffer.alloc(0)),
-]));
+]);
+try {
+    writeFileSync(output, png);
+} catch (error) {
+    fail(`rip2png: cannot write '${output}': ${reason(error)}`);
+}
 const title = picture.sauce?.title ? ` (${picture.sauce.title})` : '';
 console.log(`wrote ${output}${title}`);

@@ -1,8 +1,8 @@
 // The module (klarven.mjs) in Node.js: the same pictures and listings as the native program.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { execFileSync, spawnSync } from 'node:child_process';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
@@ -126,6 +126,35 @@ test('module: rip2png.mjs converts a file as /png /x does', async () => {
         const web = readPng(readFileSync(join(dir, 'web.png')));
         const native = readPng(readFileSync(join(dir, 'native', 'SHAPES.png')));
         assert.equal(pixelHash(web.rgba), pixelHash(native.rgba));
+    } finally {
+        rmSync(dir, { recursive: true, force: true });
+    }
+});
+
+test('module: rip2png.mjs refuses what it cannot do in one line, without a stack trace', async () => {
+    const dir = mkdtempSync(join(tmpdir(), 'klarven-rip2png-'));
+    try {
+        mkdirSync(join(dir, 'folder'));
+        writeFileSync(join(dir, 'A.RIP'), '|c0E|L00000A0A\r\n');
+        writeFileSync(join(dir, 'shot.png'), '|c0E|L00000A0A\r\n');   // a screen file named .png
+        const usage = /^usage: node rip2png\.mjs FILE\.RIP \[OUT\.png\] \[--default\]$/;
+        for (const [args, code, line] of [
+            [[], 2, usage],
+            [['A.RIP', 'B.png', 'C.png'], 2, usage],
+            [['--bogus', 'A.RIP'], 2, /^rip2png: unknown option '--bogus'; usage: /],
+            [['nosuch.rip'], 1, /^rip2png: cannot read 'nosuch\.rip': No such file or directory$/],
+            [['folder'], 1, /^rip2png: cannot read 'folder': Is a directory$/],
+            [['A.RIP', 'none/A.png'], 1, /^rip2png: cannot write 'none\/A\.png': No such file or directory$/],
+            [['shot.png'], 1, /^rip2png: will not write 'shot\.png' over the screen file it is drawn from/],
+        ]) {
+            const run = spawnSync('node', [join(site, 'rip2png.mjs'), ...args], { cwd: dir, encoding: 'utf8' });
+            const what = `rip2png.mjs ${args.join(' ')}: ${run.stderr}`;
+            assert.equal(run.status, code, what);
+            assert.equal(run.stdout, '', what);
+            assert.match(run.stderr, /^[^\n]*\n$/, what);
+            assert.match(run.stderr.trimEnd(), line, what);
+        }
+        assert.equal(readFileSync(join(dir, 'shot.png'), 'latin1'), '|c0E|L00000A0A\r\n');
     } finally {
         rmSync(dir, { recursive: true, force: true });
     }
