@@ -683,7 +683,11 @@ class ScreenView {
 // A screen file drawn into the page, at 4:3 and as wide as the element: src names the file
 // (fetched), bps the line speed (absent or "instant": at once), profile "default" switches the
 // extended profile, on by default, off. Fires "rip-done" when drawn and "rip-error" when the
-// file cannot be had; `ready` is a promise of the finished ScreenView.
+// file cannot be had or drawn, whose message then stands in the element's box; `ready` is a
+// promise of the finished ScreenView.
+//
+// A page opened from a file (file://) cannot fetch other files: browsers refuse, and log the
+// refusal as an error. The element does not ask for a file:// source, and says so in its box.
 const RipScreenBase = typeof HTMLElement === 'function' ? HTMLElement : class {};
 
 class RipScreen extends RipScreenBase {
@@ -692,9 +696,14 @@ class RipScreen extends RipScreenBase {
     constructor() {
         super();
         const root = this.attachShadow({ mode: 'open' });
-        root.innerHTML = '<style>:host{display:inline-block;width:640px;max-width:100%;aspect-ratio:4/3;background:#000}' +
-            'canvas{width:100%;height:100%;image-rendering:pixelated;display:block}</style><canvas></canvas>';
+        root.innerHTML = '<style>:host{display:inline-block;position:relative;width:640px;max-width:100%;' +
+            'aspect-ratio:4/3;background:#000}' +
+            'canvas{width:100%;height:100%;image-rendering:pixelated;display:block}' +
+            'p{position:absolute;inset:0;margin:0;padding:1em;display:flex;align-items:center;justify-content:center;' +
+            'text-align:center;background:#000;color:#ddd;font:14px/1.4 system-ui,sans-serif;overflow-wrap:anywhere}' +
+            'p[hidden]{display:none}</style><canvas></canvas><p part="message" role="alert" hidden></p>';
         this.canvas = root.querySelector('canvas');
+        this.message = root.querySelector('p');
         this.view = null;
         this.ready = new Promise((resolve, reject) => {
             this.#settle = { resolve, reject };
@@ -720,6 +729,15 @@ class RipScreen extends RipScreenBase {
         }
     }
 
+    #fail(error) {
+        this.view?.stop();
+        this.#klarven = null;   // after a failure of its own the module is of no more use; a new one is cheap
+        this.message.textContent = error.message;
+        this.message.hidden = false;
+        this.dispatchEvent(new CustomEvent('rip-error', { detail: { error } }));
+        this.#settle.reject(error);
+    }
+
     async #start() {
         const src = this.getAttribute('src');
         if (!src) {
@@ -727,9 +745,20 @@ class RipScreen extends RipScreenBase {
         }
         const attempt = ++this.#loading;
         this.view?.stop();
+        this.message.hidden = true;
         try {
+            const url = new URL(src, document.baseURI);
+            if (url.protocol === 'file:') {
+                throw new Error(`${src}: browsers do not let a page read files from the disk (file://); ` +
+                    'open the page from a web server to show it');
+            }
             this.#klarven ??= await Klarven.load();
-            const response = await fetch(new URL(src, document.baseURI));
+            let response;
+            try {
+                response = await fetch(url);
+            } catch (error) {
+                throw new Error(`${src}: ${error.message}`);
+            }
             if (!response.ok) {
                 throw new Error(`${src}: ${response.status} ${response.statusText}`);
             }
@@ -745,10 +774,12 @@ class RipScreen extends RipScreenBase {
                     this.dispatchEvent(new CustomEvent('rip-done', { detail: { sauce: view.sauce } }));
                     this.#settle.resolve(view);
                 },
+                onError: (_, error) => this.#fail(new Error(`${src}: ${error.message}`)),
             });
         } catch (error) {
-            this.dispatchEvent(new CustomEvent('rip-error', { detail: { error } }));
-            this.#settle.reject(error);
+            if (attempt === this.#loading) {
+                this.#fail(error);
+            }
         }
     }
 }

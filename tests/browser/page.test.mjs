@@ -298,10 +298,25 @@ test('<rip-screen>: the example at a line speed, and a file at once by the defau
             document.body.append(element);
         }));
         assert.match(error, /missing\.rip: 404/);
+        assert.equal(await page.evaluate(() => document.body.lastElementChild.message.textContent), error);
         // The failed fetch itself is the one line the browser logs.
         assert.deepEqual(page.problems.map((p) => p.text), ['Failed to load resource: the server responded with a status of 404 (Not Found)']);
     } finally {
         await page.closeAll();
         await server.close();
+    }
+});
+
+test('<rip-screen> from file://: says in its box that it needs a web server, the console quiet', async () => {
+    const page = await newPage();
+    try {
+        await page.goto(pathToFileURL(join(site, 'element.html')).href);
+        const error = await page.evaluate(() => document.getElementById('example').ready.then(() => 'drawn', (e) => e.message));
+        assert.match(error, /^demo\.rip: browsers do not let a page read files from the disk \(file:\/\/\); open the page from a web server/);
+        assert.equal(await page.locator('#example [part=message]').textContent(), error);
+        assert.equal(await page.locator('#example [part=message]').isVisible(), true);
+        assertQuiet(page);
+    } finally {
+        await page.closeAll();
     }
 });
