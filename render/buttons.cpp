@@ -395,9 +395,9 @@ bool label_place(const Box& b, const ButtonStyle& st, const LabelMetrics& m, boo
     // An image's surface counts from the row below its top.
     const int top = b.y0 + (image ? 1 : 0);
     const int h = b.y1 - b.y0;
-    const int cx = b.x0 + (b.x1 - b.x0) / 2;
     const int cy = top + half_up(h);
-    const int centred_x = cx - half_up(m.width);
+    // The label centred on the surface's columns, a half column left over going to its right.
+    const int centred_x = b.x0 + floor_half(b.x1 - b.x0 - m.width);
     // The label's block centred on the surface's rows, a half row left over going below the
     // block of a stroked font and above a bitmap one.
     const int centred_y = top + floor_half(h - m.block + (m.stroked ? 1 : 0)) - m.block_top;

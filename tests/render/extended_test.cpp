@@ -291,8 +291,8 @@ TEST_F(ExtendedTest, ButtonGeometry)
 // shadow one pixel right and below, the hot key underlined; the device is left at left/top
 // justification. The bitmap font's seven capital rows on a surface of 20 (10 to 29) start 6
 // rows down, 7 on one of 21. The stroked cases are labels of real screens where their
-// screenshots show them: centred by the width of the whole label, triplex and the small font a
-// row higher than the other faces.
+// screenshots show them: centred by the width of the whole label, a half column left over going
+// to its right, triplex and the small font a row higher than the other faces.
 TEST_F(ExtendedTest, ButtonLabels)
 {
     struct Case {
@@ -330,6 +330,8 @@ TEST_F(ExtendedTest, ButtonLabels)
          "Quit to Main", 0, 34, 251, -1},
         {"triplex, size 1", "01000100", style(256, 3, 2), 186, 233, 451, 273, "CONTINUE", 0, 273,
          240, -1},
+        {"triplex, size 1, odd widths: the half column to the right", "01000100",
+         style(256 | 512, 3, 2), 55, 252, 210, 280, "Launch...", 0, 91, 253, -1},
         {"triplex, size 3, right of the button", "01000300", style(256 | 512, 3, 3), 40, 88, 70,
          112, "C", 0, 80, 85, -1},
         {"small font, size 4, left-justified: a row higher", "02000400",
