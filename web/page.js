@@ -306,8 +306,10 @@
         const entry = currentEntry();
         const height = listingBox.clientHeight;
         if (entry && follow && screen.dataset.state === 'drawing') {
+            // The whole entry in sight (its start, when it is taller than the pane).
             const top = entry.first * lineHeight;
-            if (top < listingBox.scrollTop || top + lineHeight > listingBox.scrollTop + height) {
+            const bottom = Math.min(entry.last + 1, entry.first + Math.floor((2 * height) / 3 / lineHeight)) * lineHeight;
+            if (top < listingBox.scrollTop || bottom > listingBox.scrollTop + height) {
                 listingBox.scrollTop = Math.max(0, top - height / 3);
             }
         }

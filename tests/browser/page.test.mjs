@@ -110,6 +110,16 @@ test('page from file://: the example, the keys, the remembered profile, and a sc
         assert.equal(hash, nativePicture(example, '/x', '/aspect'));
         assert.match(await page.textContent('#listing-lines'), /decoding filename: DEMO\.RIP/);
         assert.match(await page.textContent('#status'), /demo\.rip: 1,617 bytes/);
+        // The listing's sixteen text colours are sixteen colours: none of their rules was lost.
+        const colours = await page.evaluate(() => Array.from({ length: 16 }, (_, i) => {
+            const span = document.createElement('span');
+            span.className = `f${i}`;
+            document.getElementById('listing-lines').append(span);
+            const colour = getComputedStyle(span).color;
+            span.remove();
+            return colour;
+        }));
+        assert.equal(new Set(colours).size, 16, colours.join(' '));
 
         // Two more files; keys go from one to the next and back.
         writeFileSync(join(dir, 'B.RIP'), '|c0E|C1E1E0A\r\n');
@@ -167,6 +177,24 @@ test('page: playback ends after the line time of the speed chosen; P holds it, S
     try {
         await page.goto(`${server.url}index.html?file=PLAY.RIP&speed=9600`);
         await page.waitForFunction(() => klarvenPage.view?.player.commands > 0);
+        // Every frame of the drawing, the listing shows the whole entry of the command drawn.
+        const hidden = page.evaluate(() => new Promise((done) => {
+            const box = document.getElementById('listing').getBoundingClientRect();
+            const cut = [];
+            const look = () => {
+                const current = [...document.querySelectorAll('#listing-lines .current')];
+                if (current.some((line) => line.getBoundingClientRect().top < box.top - 0.5 ||
+                    line.getBoundingClientRect().bottom > box.bottom + 0.5)) {
+                    cut.push(`${klarvenPage.view.player.commands}: ${current[0].textContent}`);
+                }
+                if (document.getElementById('screen').dataset.state === 'drawing') {
+                    requestAnimationFrame(look);
+                } else {
+                    done(cut);
+                }
+            };
+            requestAnimationFrame(look);
+        }));
         const total = await page.evaluate(() => klarvenPage.view.player.totalTime);
         assert.equal(total, 1200 * 10 / 9600 * 1000);
         // Half way through, about half of it is drawn.
@@ -176,6 +204,7 @@ test('page: playback ends after the line time of the speed chosen; P holds it, S
         await page.waitForSelector('#screen[data-state=done]');
         const took = await page.evaluate(() => klarvenPage.view.finished - klarvenPage.view.started);
         assert.ok(took >= total - 20 && took <= total + 250, `played ${took} ms for a line time of ${total} ms`);
+        assert.deepEqual(await hidden, []);
 
         // Again: P holds the drawing, S draws one command more, P goes on.
         await page.click('#restart');
