@@ -10,15 +10,30 @@ namespace klarven {
 // One option. Options are compared without regard to case. To add one, add a row to kOptions
 // in command_line.cpp; nothing else reads the arguments.
 struct OptionSpec {
+    // What the word after the option must be to be its value. A word that is not is left for
+    // what it is (a name, another option), and the option is without its value.
     enum class Value {
-        None,    // no value
-        Peek,    // the argument after it is its value, and is read as an option too ("/d nnn":
-                 // "/d /s" sets both); apply() gets "" when there is none
-        Takes,   // the argument after it is its value and nothing else ("/out DIR"); missing,
-                 // the option is reported and ignored
+        None,     // no value
+        Number,   // a number ("/scale 2", "/d -1"); a word like BEAR.RIP is not one
+        Limit,    // a number, or a number and a c ("/limit 5000c")
+        Folder,   // any word but an option of the table ("/out DIR", "/out -")
+    };
+    // What the run must make for the option to do anything. Given on the command line to a run
+    // that makes nothing of it, the option is reported and ignored; from KLARVEN_OPTIONS, which
+    // holds options for every run, it is ignored without a word.
+    enum class Needs {
+        Anything,
+        Gif,         // /gif's animation
+        Pictures,    // pictures: /png or /gif, and no listing
+        Output,      // pictures, or /json's descriptions
+        Listing,     // the listing of /o or /of (which gives way to /json)
+        NoListing,   // anything but a listing (/html: the run refuses it without pictures)
     };
     const char* name;
     Value value;
+    bool optional;   // without its value it still applies, with "" ("/d" alone waits 0);
+                     // otherwise it is reported and ignored
+    Needs needs;
     void (*apply)(const char* value);   // value is nullptr for Value::None
 };
 
@@ -47,7 +62,9 @@ extern RunArguments run_args;
 // them, without expanding anything; only options count there), then the command line
 // argv[1..argc): options into `opt` and `run_args`, the names into run_args.name and
 // run_args.files, and the folders of KLARVEN_ICONS (':'-separated) after those of /icons.
-// Unknown options, and options without their value, are reported on standard error and ignored.
+// Unknown options, options without their value, options that the run makes nothing of and
+// icon folders that are no folders are reported on standard error and ignored. run_args.name
+// stays "" when no argument is a name.
 void read_options(int argc, char** argv);
 
 // Splits `text` into words as a shell does, without expanding anything: blanks separate words;

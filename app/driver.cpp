@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <unordered_set>
 #include <vector>
 
 #include "app/batch.h"
@@ -29,6 +30,7 @@
 #include "console/printable.h"
 #include "decode/listing.h"
 #include "device/presenter.h"
+#include "files/folder.h"
 #include "files/output_file.h"
 #include "play/play.h"
 #include "render/render.h"
@@ -250,21 +252,43 @@ std::vector<Match> name_matches(const std::string& name)
     return {};
 }
 
+// What is wrong with a name that matches nothing, as a message: the first of its candidates
+// that stands for something other than a file, else that nothing matches.
+std::string unmatched_message(const std::string& name)
+{
+    for (const std::string& candidate : name_candidates(name)) {
+        const EntryKind kind = entry_kind(candidate, nullptr, true);
+        if (kind == EntryKind::Folder) {
+            const std::string folder = candidate.substr(0, candidate.find_last_not_of('/') + 1);
+            return quote_name(candidate) + " is a folder (try " + quote_name(folder + "/*.rip") +
+                   " or " + quote_name(folder + "/**") + ")";
+        }
+        if (kind != EntryKind::None) {
+            return quote_name(candidate) + " is not a regular file";
+        }
+    }
+    return "no file matches " + quote_name(name);
+}
+
 // The matches of the run: those of the name argument, then those of every further name in the
-// order given. The names that match nothing go into `unmatched`.
+// order given, each file once (the first time a name reaches it). What is wrong with the names
+// that match nothing goes into `unmatched`.
 std::vector<Match> run_matches(std::vector<std::string>& unmatched)
 {
     std::vector<Match> matches;
+    std::unordered_set<std::string> seen;
     std::vector<std::string> names{run_args.name};
     names.insert(names.end(), run_args.files.begin(), run_args.files.end());
     for (const std::string& name : names) {
         std::vector<Match> found = name_matches(name);
         if (found.empty()) {
-            unmatched.push_back(name);
+            unmatched.push_back(unmatched_message(name));
         }
         for (Match& m : found) {
-            m.given = name;
-            matches.push_back(std::move(m));
+            if (seen.insert(m.identity()).second) {
+                m.given = name;
+                matches.push_back(std::move(m));
+            }
         }
     }
     return matches;
@@ -401,17 +425,30 @@ int klarven_main(int argc, char** argv)
         // The descriptions take standard output: no listing there, nor into an echo file.
         opt.COMMAND_ONLY = opt.OUT_TO_FILE = opt.EGAVGA_MODE = OFF;
     }
+    const RunMode& mode = choose_run_mode();
+    // The usage screen goes where a person reads it: never into the pictures, JSON lines or
+    // `wrote` lines that standard output carries when no one watches.
+    const auto usage_for_errors = [&mode] {
+        if (mode.interactive) {
+            ERROR_MESSAGE();
+        }
+    };
+    if (run_args.name.empty()) {
+        usage_for_errors();
+        message("no file name given");
+        return 99;
+    }
     outputs.echo_name = echo_name(run_args.name);
     set_listing_teardown(BAIL_OUT);
     drv.file = cut_name(run_args.name, ".rip");
     std::vector<std::string> unmatched;
     const std::vector<Match> matches = run_matches(unmatched);
     if (matches.empty()) {
-        ERROR_MESSAGE();
+        usage_for_errors();
     }
     // A name that matches nothing is said at once; the others are still shown.
-    for (const std::string& name : unmatched) {
-        message("no file matches " + quote_name(name));
+    for (const std::string& why : unmatched) {
+        message(why);
     }
     if (matches.empty()) {
         return 98;
@@ -445,7 +482,6 @@ int klarven_main(int argc, char** argv)
             return 98;
         }
     }
-    const RunMode& mode = choose_run_mode();
     if (const int code = mode.start(matches); code != 0) {
         return code;
     }

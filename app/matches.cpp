@@ -146,9 +146,11 @@ bool key_before(const Found& a, const Found& b)
         [](const std::string& x, const std::string& y) { return compare_names(x, y) < 0; });
 }
 
-bool same_input(const Match& a, const Match& b)
+// Where a match is read from, as the system knows it.
+void take_identity(Match& match, const struct stat& st)
 {
-    return a.path() == b.path() && a.entry == b.entry && a.problem == b.problem;
+    match.device = static_cast<uint64_t>(st.st_dev);
+    match.inode = static_cast<uint64_t>(st.st_ino);
 }
 
 // One search, under the fixed folder `base` ("" or ending in '/').
@@ -196,9 +198,10 @@ public:
         if (kind == EntryKind::Folder) {
             folder(pattern, rel + name + "/", i);
         } else if (kind == EntryKind::File || (!named && kind == EntryKind::Link)) {
+            struct stat st {};
             ArchiveListing listing;
-            if (list_archive(path, listing)) {
-                members(rel, name, listing, {pattern.begin() + long(i), pattern.end()});
+            if (::stat(path.c_str(), &st) == 0 && list_archive(path, listing)) {
+                members(rel, name, st, listing, {pattern.begin() + long(i), pattern.end()});
             }
         }
     }
@@ -213,7 +216,7 @@ public:
         }
         ArchiveListing listing;
         if (list_archive(path, listing)) {
-            members(rel, name, listing, {});
+            members(rel, name, st, listing, {});
             return;
         }
         Found f;
@@ -222,13 +225,15 @@ public:
         f.match.name = name;
         f.match.size = static_cast<uint64_t>(st.st_size);
         f.match.place = rel;
+        take_identity(f.match, st);
         found_.push_back(std::move(f));
     }
 
-    // The members of archive `name` in folder `rel` that `pattern` matches (every screen file
-    // when it is empty), each with the reason it cannot be shown if there is one.
-    void members(const std::string& rel, const std::string& name, const ArchiveListing& listing,
-                 const std::vector<std::string>& pattern)
+    // The members of archive `name` in folder `rel` (`st` what it is) that `pattern` matches
+    // (every screen file when it is empty), each with the reason it cannot be shown if there is
+    // one.
+    void members(const std::string& rel, const std::string& name, const struct stat& st,
+                 const ArchiveListing& listing, const std::vector<std::string>& pattern)
     {
         const std::vector<std::string> key = split_parts(rel + name);
         const std::string stem = archive_stem(name) + "/";
@@ -265,6 +270,7 @@ public:
             m.most = entry.size_known ? entry.size : kMemberLimit;
             m.local = stem + m.member_folder();
             m.place = rel + m.local;
+            take_identity(m, st);
             if (unsafe) {
                 m.problem = "its name leads out of the archive's folder";
             } else if (entry.kind == ArchiveEntry::Kind::Link) {
@@ -284,7 +290,7 @@ public:
             members.push_back(std::move(f));
         }
         if (total > kArchiveLimit) {
-            problem(key, base_ + rel + name,
+            problem(key, base_ + rel + name, st,
                     "its screen files unpack to more than the limit of " +
                         megabytes(kArchiveLimit) + " together");
             return;
@@ -295,7 +301,7 @@ public:
             // After the members that could be listed: 0xFF sorts after every name.
             std::vector<std::string> after = key;
             after.push_back("\xff");
-            problem(after, base_ + rel + name, listing.error);
+            problem(after, base_ + rel + name, st, listing.error);
         }
     }
 
@@ -304,7 +310,7 @@ public:
         std::stable_sort(found_.begin(), found_.end(), key_before);
         std::vector<Match> matches;
         for (Found& f : found_) {
-            if (matches.empty() || !same_input(matches.back(), f.match)) {
+            if (matches.empty() || matches.back().identity() != f.match.identity()) {
                 matches.push_back(std::move(f.match));
             }
         }
@@ -318,14 +324,16 @@ private:
         return folder_names(base_ + rel);
     }
 
-    // The archive at `path` as a whole cannot be read as it is.
-    void problem(std::vector<std::string> key, const std::string& path, const std::string& why)
+    // The archive at `path` (`st` what it is) as a whole cannot be read as it is.
+    void problem(std::vector<std::string> key, const std::string& path, const struct stat& st,
+                 const std::string& why)
     {
         Found f;
         f.key = std::move(key);
         f.match.dir = match_directory(path);
         f.match.name = path.substr(f.match.dir.size());
         f.match.problem = why;
+        take_identity(f.match, st);
         found_.push_back(std::move(f));
     }
 
@@ -334,6 +342,20 @@ private:
 };
 
 }   // namespace
+
+std::string Match::identity() const
+{
+    if (standard_input) {
+        return "-";
+    }
+    std::string id = device != 0 || inode != 0
+                         ? std::to_string(device) + ":" + std::to_string(inode)
+                         : "/" + file();
+    if (in_archive()) {
+        id += "#" + std::to_string(entry);
+    }
+    return id + "\n" + problem;
+}
 
 std::string member_path(const std::string& stored, bool& unsafe)
 {

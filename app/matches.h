@@ -30,6 +30,10 @@ struct Match {
     std::string local;
     // Why it cannot be shown, reported when its turn comes; "" when it can.
     std::string problem;
+    // The file it is read from (for a member, its archive) as the system knows it, so that a
+    // file that two names or patterns reach is shown once; 0 and 0 when not known.
+    uint64_t device = 0;
+    uint64_t inode = 0;
 
     // The name the user sees: "art/CITY.RIP", "pack.zip/x/CITY.RIP".
     std::string path() const { return archive.empty() ? dir + name : archive + "/" + member; }
@@ -38,6 +42,10 @@ struct Match {
     bool in_archive() const { return !archive.empty(); }
     // The folder of the member inside its archive ("" or ending in '/').
     std::string member_folder() const { return member.substr(0, member.rfind('/') + 1); }
+    // What it is read from, as one text: equal for two matches when both are standard input,
+    // or the same file, or the same member of the same archive, with the same reason it cannot
+    // be shown.
+    std::string identity() const;
 };
 
 // The most a member of an archive may unpack to, and the most that all the members of one

@@ -30,7 +30,7 @@ TEST_F(CommandLine, OptionsFromTheSecondArgumentOnIgnoringCase)
         {{"x", "/EGA", "/C", "/O"}, OFF, 0, OFF, ON, ON, OFF, ON, OFF},
         {{"x", "/PNG", "/bogus", "500"}, OFF, 0, OFF, OFF, OFF, OFF, OFF, ON},
         {{"/o", "x.rip"}, OFF, 0, OFF, OFF, ON, OFF, OFF, OFF},   // options before the name
-        {{"/o"}, OFF, 0, OFF, OFF, OFF, OFF, OFF, OFF},   // with no other name it is the name
+        {{"/o"}, OFF, 0, OFF, OFF, ON, OFF, OFF, OFF},   // with no name at all still an option
     };
     for (const Case& c : cases) {
         opt.reset();
@@ -127,9 +127,9 @@ TEST_F(CommandLine, ExitCodesOfTheCommandLine)
     EXPECT_EQ(run_klarven({"missing"}), 98);
     EXPECT_EQ(run_klarven({"folder", "/o"}), 98);   // a directory is not a match
     reset_all_state();
-    EXPECT_EQ(run_klarven({"/o"}), 98);   // searched for as "/o.rip"
-    EXPECT_EQ(drv.file, "/o.rip");
-    EXPECT_EQ(opt.COMMAND_ONLY, OFF);
+    console_capture().clear();
+    EXPECT_EQ(run_klarven({"/o"}), 99);   // no file name given
+    EXPECT_NE(console_capture().bytes.find("NO FILENAME SPECIFIED"), std::string::npos);
     if (geteuid() != 0) {   // root reads the file all the same
         EXPECT_EQ(run_klarven({"locked", "/o"}), 98);
     }

@@ -1,7 +1,10 @@
 // Every argument accounted for, through the built program: names and patterns wherever they
 // stand, options before the name, options misspelt, the words of KLARVEN_OPTIONS, and a
 // standard output that carries nothing but the `wrote` lines in export.
+#include <sys/stat.h>
+
 #include "tests/cli/run_program.h"
+#include "tests/support/archives.h"
 
 namespace klarven::test {
 namespace {
@@ -63,12 +66,118 @@ TEST(Arguments, EveryArgumentIsAnOptionOrANameAndEachIsReported)
          {},
          small_screen('C')},
         {"options before the name", {"/out", "o", "/png", "A.rip"}, "wrote o/A.png\n", "", 0},
-        {"an option alone is still searched for as a name",
-         {"/png"},
+        {"only options: no file name, with the usage screen",
+         {"/x"},
          "",
-         "klarven: no file matches '/png'\n",
+         "klarven: no file name given\n",
+         99,
+         {},
+         {},
+         true},
+        {"an unknown word alone is an unknown option",
+         {"--hlep"},
+         "",
+         unknown + "'--hlep' ignored\nklarven: no file name given\n",
+         99,
+         {},
+         {},
+         true},
+        {"an unknown option before the name, and the name after it",
+         {"/bogus", "--hlep", "A.rip", "/png"},
+         "wrote A.png\n",
+         unknown + "'/bogus' ignored\n" + unknown + "'--hlep' ignored\n",
+         0},
+        {"a path is a name, never an unknown option",
+         {"A.rip", "@/no/such.rip", "/png"},
+         "wrote A.png\n",
+         "klarven: no file matches '@/no/such.rip'\n",
+         98},
+        // Standard output carries pictures, JSON or `wrote` lines there, never the usage screen.
+        {"pictures alone: no usage screen", {"/png"}, "", "klarven: no file name given\n", 99},
+        {"nor when nothing matches",
+         {"nosuch.rip", "/png", "/out", "-"},
+         "",
+         "klarven: no file matches 'nosuch.rip'\n",
+         98},
+        {"nor among JSON lines",
+         {"nosuch.rip", "/json"},
+         "",
+         "klarven: no file matches 'nosuch.rip'\n",
+         98},
+        {"a folder is named as one",
+         {"set2", "/png"},
+         "",
+         "klarven: 'set2' is a folder (try 'set2/*.rip' or 'set2/**')\n",
+         98},
+        {"and a FIFO as no regular file, with the usage screen in a listing",
+         {"odd/p.rip", "/o"},
+         "",
+         "klarven: 'odd/p.rip' is not a regular file\n",
          98,
          {},
+         {},
+         true},
+        {"an option's folder is never the next option",
+         {"A.rip", "/out", "/png", "set3/c.rip", "/gif", "/out"},
+         "wrote A.png\nwrote A.gif\nwrote set3/c.png\nwrote set3/c.gif\n",
+         "klarven: option '/out' needs a folder; ignored\nklarven: option '/out' needs a folder; "
+         "ignored\nklarven: 4 pictures written, 0 skipped\n",
+         0},
+        {"a folder named like an option, written as a path",
+         {"A.rip", "/png", "/out", "./gif"},
+         "wrote ./gif/A.png\n",
+         "",
+         0},
+        {"a number's option leaves a word that is no number for what it is",
+         {"A.rip", "/d", "set3/c.rip", "/scale", "set2/b.rip", "/png", "/j", "/q"},
+         "",
+         "klarven: option '/scale' needs a number; ignored\nklarven: option '/j' needs a number; "
+         "ignored\n",
+         0,
+         {},
+         {},
+         false,
+         {"A.png", "set3/c.png", "set2/b.png"}},
+        {"a file two names reach is shown once",
+         {"A.rip", "*.RIP", "a.rip", "/png"},
+         "wrote A.png\nwrote t.png\n",
+         "klarven: 2 pictures written, 0 skipped\n",
+         0},
+        {"options the run makes nothing of are reported, once each",
+         {"A.rip", "/o", "/loop", "/scale", "2", "/force", "/scale", "3", "/j", "2", "/ega"},
+         "",
+         "klarven: /loop applies only with /gif: ignored\n"
+         "klarven: /scale applies only with /png or /gif: ignored\n"
+         "klarven: /force applies only with /png or /gif: ignored\n"
+         "klarven: /j applies only with /png, /gif or /json: ignored\n",
+         0,
+         {},
+         {},
+         true},
+        {"also where the listing takes the pictures' place",
+         {"A.rip", "/png", "/of", "/aspect"},
+         "",
+         "klarven: /aspect applies only with /png or /gif, not with /o or /of: ignored\n",
+         0,
+         {},
+         {},
+         true,
+         {"A.txt"}},
+        {"and a listing's option without one",
+         {"A.rip", "/gif", "/ega", "/loop", "/q"},
+         "",
+         "klarven: /ega applies only with /o or /of: ignored\n",
+         0,
+         {},
+         {},
+         false,
+         {"A.gif"}},
+        {"from KLARVEN_OPTIONS they are ignored without a word",
+         {"A.rip", "/o"},
+         "",
+         "",
+         0,
+         {"KLARVEN_OPTIONS=/scale 2 /loop"},
          {},
          true},
         {"an option spelt with '-' is pointed at its '/'",
@@ -141,6 +250,8 @@ TEST(Arguments, EveryArgumentIsAnOptionOrANameAndEachIsReported)
         write_file(dir / "case/A.rip", small_screen('A'));
         write_file(dir / "case/a.RIP", small_screen('B'));
         write_file(dir / "my art/Ünïcødé.RIP", small_screen('B'));
+        fs::create_directory(dir / "odd");
+        ASSERT_EQ(mkfifo((dir / "odd/p.rip").c_str(), 0600), 0);
         write_file(dir / "t.rip",
                    "|g0C0D|Hhi\x1b[5;5Hthere\x1b[2J@X1Fworld|>\r\nmore\x1b[20Cx\x1b[s\x1b[u|g1010");
         std::vector<std::string> args;
@@ -169,6 +280,35 @@ TEST(Arguments, EveryArgumentIsAnOptionOrANameAndEachIsReported)
             EXPECT_TRUE(fs::exists(written.is_absolute() ? written : dir / written)) << written;
             at = end;
         }
+    }
+}
+
+// A file that several names reach (its name, a pattern, a hard link to it; an archive named and
+// matched into) is shown once, where it first comes, in every mode, and nothing is said of it.
+TEST(Arguments, AFileIsShownOnceHoweverManyNamesReachIt)
+{
+    TempFolder dir;
+    write_file(dir / "A.rip", small_screen('A'));
+    fs::create_hard_link(dir / "A.rip", dir / "same.rip");
+    write_file(dir / "pack.zip", support::zip_file({{.name = "B.RIP", .data = small_screen('B')}}));
+    const std::vector<std::string> names = {"A.rip",    "same.rip",       "*.rip",
+                                            "pack.zip", "pack.zip/*.RIP", "-"};
+    const struct {
+        const char* mode;
+        std::string counted;   // what each file shown gives once on standard output
+    } cases[] = {{"/png", "wrote "}, {"/json", "\"klarven\":"}, {"/o", "PRESS <ESC> TO EXIT"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        std::vector<std::string> args = names;
+        args.push_back("-");
+        args.push_back(c.mode);
+        const Result r = run_program({.args = args,
+                                      .dir = dir.path(),
+                                      .input = small_screen('C'),
+                                      .env = {"KLARVEN_OPTIONS"}});
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(count_in(r.out, c.counted), 3) << r.out;
+        EXPECT_FALSE(contains(r.err, "A.rip")) << r.err;
     }
 }
 

@@ -68,8 +68,8 @@ TEST(CommandLine, ErrorsSayWhatWentWrong)
          false,
          "klarven: unknown option '/pgn' ignored\nklarven: unknown option '--png' ignored "
          "(options start with /: /png)\n"},
-        {{"A.rip", "/png", "/out"}, 0, false, "klarven: option '/out' needs a value; ignored\n"},
-        {{"A.rip", "/d", "/o"}, 0, false, ""},   // "/d" takes "/o" as its value and as an option
+        {{"A.rip", "/png", "/out"}, 0, false, "klarven: option '/out' needs a folder; ignored\n"},
+        {{"A.rip", "/d", "/o"}, 0, false, ""},   // "/d" without a number, then "/o"
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0] + " " + c.args[1]);

@@ -125,10 +125,15 @@ TEST(FileUsage, MissingIconsAreNamedOnce)
              "klarven: icon 'HOME.icn' not found beside art/m.rip\n"
              "klarven: icon 'STAR.icn' not found beside art/m.rip\n"},
             {"found in an /icons folder, in any case", {"m.rip", "/png", "/icons", "more"}, ""},
-            {"found in a KLARVEN_ICONS folder",
+            {"found in a KLARVEN_ICONS folder, the one that is not there said at the start",
              {"m.rip", "/png"},
-             "",
+             "klarven: icon folder 'nowhere' (KLARVEN_ICONS) not found; ignored\n",
              {"KLARVEN_ICONS=nowhere::more"}},
+            {"an /icons folder that is none is said once at the start, and left out",
+             {"m.rip", "/png", "/icons", "m.rip", "/icons", "gone"},
+             "klarven: icon folder 'm.rip' (/icons) is not a folder; ignored\n"
+             "klarven: icon folder 'gone' (/icons) not found; ignored\n" +
+                 missing},
             {"a link out of an icon folder is not followed",
              {"m.rip", "/png", "/icons", "linked"},
              "klarven: icon 'HOME.icn' not found beside m.rip or in the icon folders\n"},

@@ -105,7 +105,9 @@ TEST(Gallery, NeedsAFolderAndPictures)
         const char* message;
     } cases[] = {
         {{"a.rip", "/png", "/html"}, "klarven: /html needs /out DIR, the gallery's folder\n"},
-        {{"a.rip", "/html", "/out", "o"}, "klarven: /html needs /png or /gif\n"},
+        {{"a.rip", "/html", "/out", "o"},
+         "klarven: /out applies only with /png or /gif: ignored\n"
+         "klarven: /html needs /png or /gif\n"},
         {{"a.rip", "/png", "/html", "/out", "-"},
          "klarven: /html writes a gallery into a folder, not to /out -\n"},
     };

@@ -41,12 +41,11 @@ TEST(GifOutput, ValuesOutOfRangeAreReportedAndIgnored)
     TempFolder dir;
     write_file(dir / "A.rip", small_screen('E'));
     const Result r = run_program(
-        {.args = {"A.rip", "/gif", "/scale", "9", "/b", "fast", "/scale", "2"}, .dir = dir.path()});
+        {.args = {"A.rip", "/gif", "/scale", "9", "/b", "30", "/scale", "2"}, .dir = dir.path()});
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_TRUE(contains(r.err, "option '/scale' takes a number from 1 to 8, not '9'; ignored"))
         << r.err;
-    EXPECT_TRUE(
-        contains(r.err, "option '/b' takes a number from 300 to 115200, not 'fast'; ignored"))
+    EXPECT_TRUE(contains(r.err, "option '/b' takes a number from 300 to 115200, not '30'; ignored"))
         << r.err;
     // The later, valid /scale holds: the GIF's screen is 1280 x 700.
     const std::string gif = read_file(dir / "A.gif");

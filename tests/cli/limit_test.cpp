@@ -108,7 +108,7 @@ TEST(Limit, ValuesItDoesNotTakeAreReportedAndIgnored)
 {
     TempFolder dir;
     write_file(dir / "A.rip", small_screen('E'));
-    for (const char* value : {"0", "-3", "ten", "5cc", "c", "1000000001"}) {
+    for (const char* value : {"0", "-3", "5.5c", "1000000001"}) {
         SCOPED_TRACE(value);
         const Result r =
             run_program({.args = {"A.rip", "/png", "/limit", value}, .dir = dir.path()});
@@ -116,6 +116,17 @@ TEST(Limit, ValuesItDoesNotTakeAreReportedAndIgnored)
         EXPECT_EQ(r.err, "klarven: option '/limit' takes a number of seconds from 1 to "
                          "1000000000, or of commands with a c (/limit 5000c), not '" +
                              std::string(value) + "'; ignored\n");
+        EXPECT_EQ(r.out, "wrote A.png\n");
+    }
+    // A word that is no number is not taken as the value: it is what it is, here a name.
+    for (const char* value : {"ten", "5cc", "c"}) {
+        SCOPED_TRACE(value);
+        const Result r =
+            run_program({.args = {"A.rip", "/png", "/limit", value}, .dir = dir.path()});
+        EXPECT_EQ(r.code, 98);
+        EXPECT_EQ(r.err, "klarven: option '/limit' needs a number; ignored\nklarven: no file "
+                         "matches '" +
+                             std::string(value) + "'\n");
         EXPECT_EQ(r.out, "wrote A.png\n");
     }
 }
