@@ -377,11 +377,11 @@ void apply_needing(const std::vector<Word>& words, bool report)
     }
 }
 
-// The folders of /icons and KLARVEN_ICONS that are folders; each other one is reported and
-// left out.
+// The folders of /icons and KLARVEN_ICONS (from `from_environment` on) that are folders; each
+// other one is reported, once, and left out.
 void keep_icon_folders(size_t from_environment)
 {
-    std::vector<std::string> kept;
+    std::vector<std::string> kept, dropped;
     for (size_t i = 0; i < run_args.icon_folders.size(); ++i) {
         const std::string& folder = run_args.icon_folders[i];
         const EntryKind kind = entry_kind(folder, nullptr, true);
@@ -389,6 +389,10 @@ void keep_icon_folders(size_t from_environment)
             kept.push_back(folder);
             continue;
         }
+        if (std::find(dropped.begin(), dropped.end(), folder) != dropped.end()) {
+            continue;
+        }
+        dropped.push_back(folder);
         message("icon folder " + quote_name(folder) +
                 (i < from_environment ? " (/icons) " : " (KLARVEN_ICONS) ") +
                 (kind == EntryKind::None ? "not found" : "is not a folder") + "; ignored");

@@ -130,7 +130,7 @@ TEST(FileUsage, MissingIconsAreNamedOnce)
              "klarven: icon folder 'nowhere' (KLARVEN_ICONS) not found; ignored\n",
              {"KLARVEN_ICONS=nowhere::more"}},
             {"an /icons folder that is none is said once at the start, and left out",
-             {"m.rip", "/png", "/icons", "m.rip", "/icons", "gone"},
+             {"m.rip", "/png", "/icons", "m.rip", "/icons", "gone", "/icons", "gone"},
              "klarven: icon folder 'm.rip' (/icons) is not a folder; ignored\n"
              "klarven: icon folder 'gone' (/icons) not found; ignored\n" +
                  missing},
