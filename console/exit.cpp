@@ -8,6 +8,8 @@
 #include "device/presenter.h"
 #include "files/output_file.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -26,6 +28,15 @@ constexpr size_t kReserve = 1 << 20;
 void on_out_of_memory()
 {
     std::set_new_handler(nullptr);
+    if (reserve == nullptr) {
+        // Before the reserve was taken the program is at its very start (its static objects
+        // being made, or main just begun): nothing is shown or written yet, and the message is
+        // written without allocating.
+        static const char kText[] = "klarven: out of memory\n";
+        const ssize_t ignored = ::write(STDERR_FILENO, kText, sizeof kText - 1);
+        static_cast<void>(ignored);
+        host_exit_at_once(97);
+    }
     delete[] reserve;
     reserve = nullptr;
     message("out of memory");
@@ -34,12 +45,19 @@ void on_out_of_memory()
 
 }   // namespace
 
+void arm_out_of_memory_exit()
+{
+    std::set_new_handler(on_out_of_memory);
+}
+
 void exit_on_out_of_memory()
 {
+    // Armed before the reserve is taken: a reserve that cannot be had ends the program as any
+    // failed allocation does, never with an exception nothing catches.
+    arm_out_of_memory_exit();
     if (reserve == nullptr) {
         reserve = new char[kReserve];
     }
-    std::set_new_handler(on_out_of_memory);
 }
 
 int finish_output(int code)

@@ -15,7 +15,11 @@ namespace klarven {
 int finish_output(int code);
 
 // From now on an allocation that fails ends the program through exit_program with 97 and a
-// message. The program calls it at start, after console_init.
+// message; a reserve of memory is taken for that way out. The program calls it first in main.
 void exit_on_out_of_memory();
+// An allocation that fails writes the message and ends the process with 97 at once, as long as
+// exit_on_out_of_memory has not been called. The program calls it before its static objects
+// are made (some of them allocate), when nothing else is safe to use yet.
+void arm_out_of_memory_exit();
 
 }   // namespace klarven

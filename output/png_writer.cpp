@@ -52,11 +52,25 @@ void put_chunk(std::vector<uint8_t>& out, const char type[4], const uint8_t* dat
     put32(out, uint32_t(libdeflate_crc32(0, out.data() + start, size + 4)));
 }
 
+// libdeflate's memory comes through operator new, so that a compressor that cannot be had ends
+// the program as every other failed allocation does ("out of memory", 97).
+void* deflate_alloc(size_t size)
+{
+    return ::operator new(size);
+}
+
+void deflate_free(void* p)
+{
+    ::operator delete(p);
+}
+
 // One compressor for the run, made on first use: making one costs more than a frame.
 libdeflate_compressor* compressor()
 {
     struct Owner {
-        libdeflate_compressor* c = libdeflate_alloc_compressor(kCompressionLevel);
+        libdeflate_compressor* c =
+            (libdeflate_set_memory_allocator(deflate_alloc, deflate_free),
+             libdeflate_alloc_compressor(kCompressionLevel));
         ~Owner() { libdeflate_free_compressor(c); }
     };
     static Owner owner;

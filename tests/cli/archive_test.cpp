@@ -126,18 +126,6 @@ TEST(Archives, IconsComeFromTheArchiveFirst)
     EXPECT_EQ(read_file(dir / "pack/art/S.png"), read_file(dir / "ref/S.png"));
 }
 
-bool sanitized()
-{
-#if defined(__SANITIZE_ADDRESS__)
-    return true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    return true;
-#endif
-#endif
-    return false;
-}
-
 // Names that lead out of the archive, links, a member that unpacks to far more than it
 // declares, an encrypted member, two of one name, sizes over the limits, a cut archive: each is
 // reported by its name and skipped, the good members are drawn, and nothing is written outside

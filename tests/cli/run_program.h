@@ -42,6 +42,7 @@ struct Run {
     bool close_stdin = false, close_stdout = false, close_stderr = false;
     rlim_t file_size_limit = RLIM_INFINITY;    // RLIMIT_FSIZE, SIGXFSZ at its default action
     rlim_t open_files_limit = RLIM_INFINITY;   // RLIMIT_NOFILE
+    rlim_t address_space_limit = RLIM_INFINITY;   // RLIMIT_AS in bytes, as `ulimit -v` sets it
     bool as_nobody = false;           // run as an unprivileged user when the tests run as root
     int timeout_ms = 10000;           // then the program is killed (a test of a hang fails)
     std::vector<std::string> env{};   // NAME=VALUE set, or NAME alone removed, for the program
@@ -58,6 +59,21 @@ struct Result {
     std::string out, err;
     long max_rss_kb = 0;
 };
+
+// Whether the tests (and so the program beside them) are built with AddressSanitizer, whose
+// allocator reserves far more address space than the program uses, and reports itself what
+// would otherwise be the program's own failure.
+inline bool sanitized()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return true;
+#endif
+#endif
+    return false;
+}
 
 // The program under test; KLARVEN_TEST_BINARY names another build to run the same tests on.
 inline std::string program_path()
@@ -167,6 +183,10 @@ inline Result run_program(const Run& run)
         if (run.open_files_limit != RLIM_INFINITY) {
             struct rlimit lim = {run.open_files_limit, run.open_files_limit};
             setrlimit(RLIMIT_NOFILE, &lim);
+        }
+        if (run.address_space_limit != RLIM_INFINITY) {
+            struct rlimit lim = {run.address_space_limit, run.address_space_limit};
+            setrlimit(RLIMIT_AS, &lim);
         }
         for (const std::string& e : run.env) {
             if (e.find('=') == std::string::npos) {
