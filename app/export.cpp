@@ -69,6 +69,24 @@ std::string export_name(const Match& match, const char* extension)
     return picture_name(root + rel, match.name, "", extension);
 }
 
+std::string png_target(const Match& match)
+{
+    return export_name(match, ".png");
+}
+
+std::string gif_target(const Match& match)
+{
+    return export_name(match, ".gif");
+}
+
+// A gallery's thumbnail, under the name the gallery planned for it.
+std::string thumbnail_target(const Match& match)
+{
+    std::string root, rel;
+    picture_folder(match, root, rel);
+    return thumbnail_name(root + rel, match);
+}
+
 // The input each picture of the run was written for, by the picture's path with its folder
 // resolved (in a batch, also those the other workers wrote).
 std::map<std::string, std::string> written_by;
@@ -147,7 +165,7 @@ bool finish_gif(const Match& match, std::string& written)
             message("cannot write the picture of " + quote_name(match.path()) +
                     " to standard output: " + error);
         }
-    } else if (written = export_name(match, ".gif"); !recording_refusal.empty()) {
+    } else if (written = gif_target(match); !recording_refusal.empty()) {
         message(recording_refusal);
     } else if (finish_recording(true, error)) {
         note_written_by(written, match.path());
@@ -163,10 +181,10 @@ bool finish_gif(const Match& match, std::string& written)
     return wrote;
 }
 
-// Makes one picture of the finished file with `encode` and writes it under the match's name
-// with `extension`. False, with a message on standard error, when it cannot be made or
+// Makes one picture of the finished file with `encode` and writes it under the name `target`
+// gives it. False, with a message on standard error, when it cannot be made or
 // written.
-bool export_picture(const Match& match, const char* extension, const OutputKind& kind,
+bool export_picture(const Match& match, std::string (*target)(const Match&), const OutputKind& kind,
                     bool (*encode)(std::vector<uint8_t>&, std::string&, const std::string&),
                     const std::string& mark, std::string& written)
 {
@@ -186,7 +204,7 @@ bool export_picture(const Match& match, const char* extension, const OutputKind&
         console_pass_on({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
         return true;
     }
-    written = export_name(match, extension);
+    written = target(match);
     if (!encode(bytes, error, mark)) {
         message("cannot write " + quote_name(written) + ": " + error);
         return false;
@@ -230,13 +248,14 @@ std::string read_png_mark(int fd)
 }
 
 // The kinds of picture a finished file can give, one row each: whether the run asks for it,
-// its extension, its output rules, what makes its bytes at the end of the file (none for the
+// its extension and the name it is written under, its output rules, what makes its bytes at the end of the file (none for the
 // GIF, written while the file is drawn), the mark it carries and how that is read back, and
 // which of the file's outcomes it is. A batch converts every kind the options ask for in its
 // workers.
 struct PictureExport {
     bool (*asked)();
     const char* extension;
+    std::string (*target)(const Match&);
     const OutputKind* kind;
     bool (*encode)(std::vector<uint8_t>&, std::string&, const std::string&);
     std::string (*mark)();
@@ -244,11 +263,12 @@ struct PictureExport {
     bool FileOutcome::*stands;
 };
 const PictureExport kPictureExports[] = {
-    {png_asked, ".png", &kPngOutput, encode_png_picture, picture_mark, read_png_mark,
+    {png_asked, ".png", png_target, &kPngOutput, encode_png_picture, picture_mark, read_png_mark,
      &FileOutcome::png},
-    {gif_asked, ".gif", &kGifOutput, nullptr, animation_mark, gif_comment, &FileOutcome::gif},
-    {thumbnail_asked, ".thumb.png", &kPngOutput, encode_thumbnail, thumbnail_mark, read_png_mark,
-     &FileOutcome::thumbnail},
+    {gif_asked, ".gif", gif_target, &kGifOutput, nullptr, animation_mark, gif_comment,
+     &FileOutcome::gif},
+    {thumbnail_asked, ".thumb.png", thumbnail_target, &kPngOutput, encode_thumbnail, thumbnail_mark,
+     read_png_mark, &FileOutcome::thumbnail},
 };
 
 }   // namespace
@@ -259,8 +279,7 @@ bool pictures_current(const Match& match, FileOutcome& outcome)
     bool all = true;
     for (const PictureExport& e : kPictureExports) {
         if (e.asked()) {
-            const bool current =
-                up_to_date(export_name(match, e.extension), since, e.mark(), e.read_mark);
+            const bool current = up_to_date(e.target(match), since, e.mark(), e.read_mark);
             outcome.*e.stands = current;
             outcome.current += current ? 1 : 0;
             all = all && current;
@@ -285,7 +304,7 @@ bool export_pictures(const Match& match, bool whole, std::vector<std::string>& w
             continue;
         }
         std::string name;
-        const bool wrote = export_picture(match, e.extension, *e.kind, e.encode, e.mark(), name);
+        const bool wrote = export_picture(match, e.target, *e.kind, e.encode, e.mark(), name);
         // A GIF that reached its limit is written, but without the end of the drawing.
         const bool complete = e.encode != nullptr || !recording_cut;
         all = all && wrote && complete;
@@ -355,21 +374,27 @@ bool export_page(const Match& match, std::vector<std::string>& written, FileOutc
 {
     std::string root, rel;
     picture_folder(match, root, rel);
-    const std::string name = page_name(root + rel, match.name);
+    const std::string name = page_name(root + rel, match);
     const PicturePage page = picture_page(match, root + rel, outcome);
     if (run_args.update && begins_with(name, input_time(match), page.head)) {
         outcome.page = true;
         ++outcome.current;
         return true;
     }
+    std::string refusal;
+    if (!picture_target_ready(match, name, refusal)) {
+        message(refusal);
+        return false;
+    }
     const std::string part = page_listing(match);
     std::string error;
     OutputFile file;
-    if (make_output_folders(root, rel, error) && file.open(name, kPageOutput, error)) {
+    if (file.open(name, kPageOutput, error)) {
         file.write(page.head.data(), page.head.size());
         file.write(part.data(), part.size());
         file.write(page.tail.data(), page.tail.size());
         if (file.commit(error)) {
+            note_written_by(name, match.path());
             outcome.page = true;
             written.push_back(name);
             return true;
@@ -394,11 +419,11 @@ std::vector<std::string> export_targets(const Match& match)
     }
     for (const PictureExport& e : kPictureExports) {
         if (e.asked()) {
-            names.push_back(export_name(match, e.extension));
+            names.push_back(e.target(match));
         }
     }
     if (run_args.html) {
-        names.push_back(page_name(gallery_folder(match), match.name));
+        names.push_back(page_name(gallery_folder(match), match));
     }
     return names;
 }
@@ -454,7 +479,7 @@ void begin_recording(const Match& match)
         console_pass_on({reinterpret_cast<const char*>(data), size});
     };
     if (!run_args.out_to_stdout()) {
-        recording_target = export_name(match, ".gif");
+        recording_target = gif_target(match);
         if (!picture_target_ready(match, recording_target, recording_refusal)) {
             return;   // nothing to record: the refusal is said at the end of the file
         }

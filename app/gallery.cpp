@@ -177,6 +177,33 @@ struct Neighbours {
 };
 std::map<std::string, Neighbours> plan;
 
+// The names, without their folder, of the thumbnail and the page of every match of the gallery,
+// by the match's path (Match::path).
+struct GalleryNames {
+    std::string thumbnail, page;
+};
+std::map<std::string, GalleryNames> planned;
+
+constexpr const char* kThumbnailEnd = ".thumb.png";
+constexpr const char* kPageEnd = ".html";
+
+// The name a thumbnail or a page of the picture `base` (its path without extension) has when
+// nothing else takes it: NAME.thumb.png; NAME.html, or NAME.page.html for a NAME that is the
+// folder's index in any case.
+std::string usual_name(const std::string& base, const char* end)
+{
+    if (std::strcmp(end, kPageEnd) == 0 && strcasecmp(last_part(base).c_str(), "index") == 0) {
+        return base + ".page" + end;
+    }
+    return base + end;
+}
+
+const GalleryNames* planned_names(const Match& match)
+{
+    const auto at = planned.find(match.path());
+    return at == planned.end() ? nullptr : &at->second;
+}
+
 }   // namespace
 
 bool page_has_klarven_marker(int fd)
@@ -243,27 +270,69 @@ FileOutcome FileOutcome::decode(const std::string& bytes)
     return o;
 }
 
-std::string thumbnail_name(const std::string& folder, const std::string& match_name)
+std::string thumbnail_name(const std::string& folder, const Match& match)
 {
-    return picture_name(folder, match_name, "", ".thumb.png");
+    const GalleryNames* names = planned_names(match);
+    return names != nullptr ? folder + names->thumbnail
+                            : usual_name(picture_name(folder, match.name, "", ""), kThumbnailEnd);
 }
 
-std::string page_name(const std::string& folder, const std::string& match_name)
+std::string page_name(const std::string& folder, const Match& match)
 {
-    const std::string base = picture_name(folder, match_name, "", "");
-    return base + (strcasecmp(last_part(base).c_str(), "index") == 0 ? ".page.html" : ".html");
+    const GalleryNames* names = planned_names(match);
+    return names != nullptr ? folder + names->page
+                            : usual_name(picture_name(folder, match.name, "", ""), kPageEnd);
 }
 
 void plan_gallery(const std::vector<Match>& matches, const std::vector<std::string>& folders)
 {
     plan.clear();
+    planned.clear();
+    // Every name the gallery writes is taken once. The pictures keep the names they have without
+    // /html, and every folder's index is index.html; a thumbnail or a page has its usual name
+    // when nothing else has it, and else the first free one of NAME-2, NAME-3 ... with its
+    // ending, chosen after every usual name is placed so that none is taken from another file.
+    std::set<std::string> taken;
+    std::vector<std::string> bases(matches.size());
+    for (size_t i = 0; i < matches.size(); ++i) {
+        bases[i] = picture_name(folders[i], matches[i].name, "", "");
+        taken.insert(bases[i] + ".png");
+        taken.insert(bases[i] + ".gif");
+        taken.insert(folders[i] + "index.html");
+    }
+    std::vector<size_t> planning;
+    for (size_t i = 0; i < matches.size(); ++i) {
+        if (planned.try_emplace(matches[i].path()).second) {
+            planning.push_back(i);
+        }
+    }
+    const auto place = [&](std::string GalleryNames::*field, const char* end) {
+        std::vector<size_t> displaced;
+        for (size_t i : planning) {
+            const std::string name = usual_name(bases[i], end);
+            if (taken.insert(name).second) {
+                planned[matches[i].path()].*field = last_part(name);
+            } else {
+                displaced.push_back(i);
+            }
+        }
+        for (size_t i : displaced) {
+            int n = 2;
+            std::string name = bases[i] + "-2" + end;
+            while (!taken.insert(name).second) {
+                name = bases[i] + "-" + std::to_string(++n) + end;
+            }
+            planned[matches[i].path()].*field = last_part(name);
+        }
+    };
+    place(&GalleryNames::thumbnail, kThumbnailEnd);
+    place(&GalleryNames::page, kPageEnd);
+
     // Each folder's pages in match order, each with the name of its file.
     std::map<std::string, std::vector<std::pair<std::string, std::string>>> in_folder;
-    std::set<std::string> planned;
-    for (size_t i = 0; i < matches.size(); ++i) {
-        const std::string page = page_name(folders[i], matches[i].name);
-        if (matches[i].problem.empty() && planned.insert(page).second) {
-            in_folder[folders[i]].emplace_back(page, matches[i].name);
+    for (size_t i : planning) {
+        if (matches[i].problem.empty()) {
+            in_folder[folders[i]].emplace_back(page_name(folders[i], matches[i]), matches[i].name);
         }
     }
     for (const auto& [folder, pages] : in_folder) {
@@ -285,7 +354,7 @@ PicturePage picture_page(const Match& match, const std::string& folder, const Fi
 {
     const std::string base = last_part(picture_name(folder, match.name, "", ""));
     const std::string title = shown_title(match, o);
-    const Neighbours& n = plan[page_name(folder, match.name)];
+    const Neighbours& n = plan[page_name(folder, match)];
     const PictureShape shape{opt.SCALE, opt.ASPECT != OFF};
     const std::string size_attributes = " width=\"" + std::to_string(shape.width()) +
                                         "\" height=\"" + std::to_string(shape.height()) + "\"";
@@ -430,7 +499,7 @@ bool write_gallery_indexes(const std::string& out_dir, const std::vector<Match>&
         }
         const bool picture = outcomes[i].png || outcomes[i].gif;
         const std::string thumbnail =
-            outcomes[i].thumbnail ? thumbnail_name(rel, m.name) : std::string();
+            outcomes[i].thumbnail ? thumbnail_name(rel, m) : std::string();
         for (std::string up = rel;; up = parent_folder(up)) {
             IndexFolder& f = tree[up];
             f.count += picture ? 1 : 0;
@@ -478,9 +547,8 @@ bool write_gallery_indexes(const std::string& out_dir, const std::vector<Match>&
                 const FileOutcome& o = outcomes[i];
                 const std::string title_text = shown_title(m, o);
                 page +=
-                    card(o.page ? last_part(page_name("", m.name)) : "",
-                         o.thumbnail ? last_part(thumbnail_name("", m.name)) : "", title_text,
-                         title_text,
+                    card(o.page ? page_name("", m) : "", o.thumbnail ? thumbnail_name("", m) : "",
+                         title_text, title_text,
                          {credits(o), html_text(m.name) + ", " + with_commas(m.size) + " bytes"});
             }
             page += "</ul>\n";

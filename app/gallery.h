@@ -34,14 +34,18 @@ struct FileOutcome {
 bool page_has_klarven_marker(int fd);
 inline constexpr OutputKind kPageOutput{page_has_klarven_marker, true};
 
-// The names written beside a picture `NAME.png` of a match in folder `folder`: its thumbnail
-// `NAME.thumb.png` and its page `NAME.html` (`NAME.page.html` when NAME is "index" in any case,
-// which is the folder's index).
-std::string thumbnail_name(const std::string& folder, const std::string& match_name);
-std::string page_name(const std::string& folder, const std::string& match_name);
+// The names written beside the picture `NAME.png` of `match` in the folder `folder`: its
+// thumbnail, `NAME.thumb.png`, and its page, `NAME.html` (`NAME.page.html` when NAME is "index"
+// in any case, which is the folder's index); as plan_gallery planned them when it did.
+std::string thumbnail_name(const std::string& folder, const Match& match);
+std::string page_name(const std::string& folder, const Match& match);
 
 // Before the conversion, in the program: every match of the gallery with the folder its
-// pictures go into. The pages of one folder link to each other in match order.
+// pictures go into. Every name the gallery will write is planned here, so that none is written
+// twice: pictures and indexes keep their names, and a thumbnail or a page whose usual name is
+// taken (IRIS.thumb.png by the picture of IRIS.thumb.rip) gets the first free NAME-2,
+// NAME-3 ... instead (IRIS-2.thumb.png). The pages of one folder link to each other in match
+// order.
 void plan_gallery(const std::vector<Match>& matches, const std::vector<std::string>& folders);
 
 // The page of `match`, its pictures in `folder`: its first part, which tells whether a page

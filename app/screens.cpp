@@ -146,19 +146,19 @@ std::string window_title(const SauceRecord* sauce)
     std::string title = "KLARVEN v";
     title += ver;
     title += " - ";
-    title += drv.match_name;
+    title += printable(drv.match_name);
     if (sauce != nullptr) {
         if (!sauce->title.empty()) {
-            title += " - " + sauce_ascii(sauce->title);
+            title += " - " + sauce_text(sauce->title);
         }
         if (!sauce->author.empty()) {
-            title += " by " + sauce_ascii(sauce->author);
+            title += " by " + sauce_text(sauce->author);
         }
         if (!sauce->group.empty()) {
-            title += " (" + sauce_ascii(sauce->group) + ")";
+            title += " (" + sauce_text(sauce->group) + ")";
         }
     }
-    return printable(title);
+    return title;
 }
 
 void show_bottom_line()

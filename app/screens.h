@@ -9,8 +9,8 @@
 
 namespace klarven {
 
-// The window title: "KLARVEN v3.01 - NAME", then the SAUCE title, author and group if given
-// (each byte outside printable ASCII as '?'), made printable.
+// The window title: "KLARVEN v3.01 - NAME", the name made printable, then the SAUCE title,
+// author and group if given, as the text they hold (code page 437 where they are not UTF-8).
 std::string window_title(const SauceRecord* sauce);
 
 // The bottom line: "RipCommand: " and the current command on console row 23.

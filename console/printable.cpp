@@ -85,6 +85,16 @@ void append_utf8(std::string& out, uint32_t cp)
     out += static_cast<char>(0x80 | (cp & 0x3F));
 }
 
+// One character as it is shown as text: a control (00h-1Fh, 7Fh) as the PC's glyph for it, a C1
+// or bidirectional control, which would hide or reorder what follows, as U+FFFD.
+uint32_t shown(uint32_t cp)
+{
+    if (cp < 0x20 || cp == 0x7F) {
+        return kCp437[cp];
+    }
+    return is_control(cp) || is_bidi_control(cp) ? 0xFFFD : cp;
+}
+
 // One character as HTML text.
 void append_html(std::string& out, uint32_t cp)
 {
@@ -96,12 +106,22 @@ void append_html(std::string& out, uint32_t cp)
     case '\'': out += "&#39;"; return;
     default: break;
     }
-    if (cp < 0x20 || cp == 0x7F) {
-        cp = kCp437[cp];
-    } else if (is_control(cp) || is_bidi_control(cp)) {
-        cp = 0xFFFD;
+    append_utf8(out, shown(cp));
+}
+
+// Calls `put` with every character of `text`: valid UTF-8 as its code points (unless `cp437`),
+// every other byte as the code page 437 character it is.
+template <typename Put>
+void each_character(std::string_view text, bool cp437, Put put)
+{
+    const auto* s = reinterpret_cast<const uint8_t*>(text.data());
+    const size_t end = text.size();
+    for (size_t i = 0; i < end;) {
+        uint32_t cp = 0;
+        const size_t n = cp437 ? 0 : utf8_sequence(s + i, end - i, cp);
+        put(n == 0 ? uint32_t(kCp437[s[i]]) : cp);
+        i += n == 0 ? 1 : n;
     }
-    append_utf8(out, cp);
 }
 
 }   // namespace
@@ -180,21 +200,17 @@ std::string json_string(std::string_view text)
 
 std::string html_text(std::string_view text, bool cp437)
 {
-    const auto* s = reinterpret_cast<const uint8_t*>(text.data());
-    const size_t end = text.size();
     std::string out;
-    out.reserve(end);
-    for (size_t i = 0; i < end;) {
-        uint32_t cp = 0;
-        const size_t n = cp437 ? 0 : utf8_sequence(s + i, end - i, cp);
-        if (n == 0) {
-            append_html(out, kCp437[s[i]]);
-            ++i;
-            continue;
-        }
-        append_html(out, cp);
-        i += n;
-    }
+    out.reserve(text.size());
+    each_character(text, cp437, [&](uint32_t cp) { append_html(out, cp); });
+    return out;
+}
+
+std::string sauce_text(std::string_view field)
+{
+    std::string out;
+    out.reserve(field.size());
+    each_character(field, false, [&](uint32_t cp) { append_utf8(out, shown(cp)); });
     return out;
 }
 

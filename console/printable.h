@@ -1,7 +1,8 @@
 // Names and texts from outside the program (file names, pattern arguments, SAUCE fields) as
 // they are shown: in messages, in "wrote ..." lines, in the listing's heading and in the window
-// title. Every such text goes through printable() first; in JSON output, through json_string(),
-// and on a web page through html_text().
+// title. A name goes through printable() first, a SAUCE field shown as text through
+// sauce_text(); in JSON output every such text goes through json_string(), and on a web page
+// through html_text().
 #pragma once
 
 #include <string>
@@ -32,5 +33,11 @@ std::string json_string(std::string_view text);
 // PC's glyphs for them, and the C1 controls and the bidirectional controls, which would hide or
 // reorder what follows, as U+FFFD.
 std::string html_text(std::string_view text, bool cp437 = false);
+
+// A SAUCE field as text to show (in the window title, in the browser module), in UTF-8: valid
+// UTF-8 as it is, every other byte as the code page 437 character it is (82h as "é"), controls
+// (00h-1Fh, 7Fh) as the PC's glyphs for them, and the C1 and bidirectional controls as U+FFFD.
+// What it gives can neither steer a terminal nor reorder the text around it.
+std::string sauce_text(std::string_view field);
 
 }   // namespace klarven

@@ -68,9 +68,8 @@ void deflate_free(void* p)
 libdeflate_compressor* compressor()
 {
     struct Owner {
-        libdeflate_compressor* c =
-            (libdeflate_set_memory_allocator(deflate_alloc, deflate_free),
-             libdeflate_alloc_compressor(kCompressionLevel));
+        libdeflate_compressor* c = (libdeflate_set_memory_allocator(deflate_alloc, deflate_free),
+                                    libdeflate_alloc_compressor(kCompressionLevel));
         ~Owner() { libdeflate_free_compressor(c); }
     };
     static Owner owner;

@@ -89,16 +89,4 @@ bool sauce_parse(const uint8_t* data, size_t size, SauceRecord& out)
     return false;
 }
 
-std::string sauce_ascii(const std::string& field)
-{
-    std::string text = field;
-    for (char& c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte >= 0x7F) {
-            c = '?';
-        }
-    }
-    return text;
-}
-
 }   // namespace klarven

@@ -21,7 +21,8 @@ constexpr size_t kSauceCommentLine = 64;
 constexpr size_t kSauceTrailingBytes = 4;
 
 // The text fields hold the bytes as stored, trailing spaces and NULs removed: code page 437 in
-// principle, anything at all in practice. sauce_ascii() makes one safe for a window title.
+// principle, anything at all in practice. sauce_text() (console/printable.h) makes one text to
+// show.
 struct SauceRecord {
     std::string title;
     std::string author;
@@ -32,9 +33,6 @@ struct SauceRecord {
     std::vector<std::string> comments;   // the lines of the comment block before the record
     size_t data_size = 0;   // bytes before the 1Ah / comment block / record: the screen itself
 };
-
-// `field` with every byte outside printable ASCII (20h-7Eh) shown as '?'.
-std::string sauce_ascii(const std::string& field);
 
 // True when `data` ends with a well-formed SAUCE record ("SAUCE00" at the start of the last
 // 128 bytes, and a comment block that fits and begins with "COMNT" when the count asks for

@@ -541,7 +541,8 @@ class Player {
         return this.#current() && this.#core._picture_changed() !== 0;
     }
 
-    // The SAUCE record: { title, author, group }, or null.
+    // The SAUCE record: { title, author, group }, or null; its fields are text made by the core
+    // (code page 437 where they are not UTF-8, controls shown as the PC's glyphs).
     get sauce() {
         const core = this.#core;
         if (!this.#current() || !core._sauce_field(0)) {

@@ -21,6 +21,7 @@
 #include "bbs/bbs.h"
 #include "console/console.h"
 #include "console/keyboard.h"
+#include "console/printable.h"
 #include "device/graphics.h"
 #include "device/picture.h"
 #include "device/presenter.h"
@@ -310,17 +311,19 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* picture_palette()
     return palette_rgb;
 }
 
-// The SAUCE record of the file opened last: 0 title, 1 author, 2 group; nullptr without one.
+// The SAUCE record of the file opened last: 0 title, 1 author, 2 group, as UTF-8 text
+// (sauce_text); nullptr without one.
 EMSCRIPTEN_KEEPALIVE const char* sauce_field(int field)
 {
     if (!session.has_sauce) {
         return nullptr;
     }
-    switch (field) {
-    case 0: return session.sauce.title.c_str();
-    case 1: return session.sauce.author.c_str();
-    default: return session.sauce.group.c_str();
-    }
+    static std::string text[3];
+    const int at = field == 0 || field == 1 ? field : 2;
+    const std::string* stored[] = {&session.sauce.title, &session.sauce.author,
+                                   &session.sauce.group};
+    text[at] = sauce_text(*stored[at]);
+    return text[at].c_str();
 }
 
 // ---- the listing ----

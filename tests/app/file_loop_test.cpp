@@ -150,6 +150,14 @@ TEST_F(FileLoop, WindowTitleNamesTheFileAndItsSauceFields)
     EXPECT_EQ(window_title(&sauce), "KLARVEN v3.01 - CITY.RIP - City by Ann (Art)");
     sauce.author.clear();
     EXPECT_EQ(window_title(&sauce), "KLARVEN v3.01 - CITY.RIP - City (Art)");
+    // The fields are code page 437 where they are not UTF-8; a backslash is a backslash, and a
+    // control cannot reach the terminal's title.
+    sauce.title = "Caf\x82 at night \\ tab";
+    sauce.author = "Ren\x82 \xc3\xa9";
+    sauce.group = "G\x1b]2;x\a\xe2\x80\xae";
+    EXPECT_EQ(window_title(&sauce),
+              "KLARVEN v3.01 - CITY.RIP - Caf\xc3\xa9 at night \\ tab by "
+              "Ren\xc3\xa9 \xc3\xa9 (G\xe2\x86\x90]2;x\xe2\x80\xa2\xef\xbf\xbd)");
 }
 
 TEST_F(FileLoop, SpaceSkipsTheRestOfTheFileAndItsPrompt)

@@ -49,15 +49,15 @@ test('module: the picture, palette, SAUCE record and listing of a small file of 
     const sauce = Buffer.alloc(128, 0);
     sauce.fill(0x20, 7, 90);
     sauce.write('SAUCE00', 0, 'latin1');
-    sauce.write('A small test', 7, 'latin1');
-    sauce.write('Somebody', 42, 'latin1');
+    sauce.write('A small caf\x82 test', 7, 'latin1');   // 82h: code page 437's "é"
+    sauce.write('Ren\x82', 42, 'latin1');
     sauce.write('The Group', 62, 'latin1');
     const screen = Buffer.concat([Buffer.from(`|S0101|B0A0A1414|Q001O${'00'.repeat(14)}\r\nHi!`),
         Buffer.from([0x1a]), sauce]);
     const pic = k.render(screen, { extended: true });
     assert.equal(pic.width, 640);
     assert.equal(pic.height, 350);
-    assert.deepEqual(pic.sauce, { title: 'A small test', author: 'Somebody', group: 'The Group' });
+    assert.deepEqual(pic.sauce, { title: 'A small café test', author: 'René', group: 'The Group' });
     assert.equal(pic.pixels[20 * 640 + 20], 1);
     assert.deepEqual(pic.palette[1], [255, 85, 85]);
     assert.deepEqual([...pic.rgba.subarray((20 * 640 + 20) * 4, (20 * 640 + 20) * 4 + 4)], [255, 85, 85, 255]);

@@ -119,6 +119,55 @@ TEST(Gallery, NeedsAFolderAndPictures)
     }
 }
 
+// A thumbnail or a page whose usual name another file's picture or page has gets a name of its
+// own: nothing is refused, every card of the index links its own page and thumbnail, and a
+// second run finds every file up to date under the same names.
+TEST(Gallery, EveryFileGetsNamesOfItsOwn)
+{
+    const struct {
+        const char* first;
+        const char* second;
+        std::vector<std::string> written;
+        std::vector<std::string> cards;   // page and thumbnail of each file, in name order
+    } cases[] = {
+        {"IRIS.RIP",
+         "IRIS.thumb.rip",
+         {"IRIS.png", "IRIS-2.thumb.png", "IRIS.html", "IRIS.thumb.png", "IRIS.thumb.thumb.png",
+          "IRIS.thumb.html", "index.html"},
+         {"IRIS.html", "IRIS-2.thumb.png", "IRIS.thumb.html", "IRIS.thumb.thumb.png"}},
+        {"index.rip",
+         "index.page.rip",
+         {"index.page.png", "index.page.thumb.png", "index.page.html", "index.png",
+          "index.thumb.png", "index-2.html", "index.html"},
+         {"index.page.html", "index.page.thumb.png", "index-2.html", "index.thumb.png"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        TempFolder dir;
+        write_file(dir / "art" / c.first, small_screen('E'));
+        write_file(dir / "art" / c.second, small_screen('9'));
+        const Result run =
+            run_program({.args = {"art/*", "/png", "/html", "/out", "s"}, .dir = dir.path()});
+        EXPECT_EQ(run.code, 0) << run.err;
+        std::string wrote;
+        for (const std::string& name : c.written) {
+            wrote += "wrote s/" + name + "\n";
+        }
+        EXPECT_EQ(run.out, wrote);
+        EXPECT_EQ(run.err, "klarven: 7 files written, 0 skipped\n");
+        const std::string index = read_file(dir / "s/index.html");
+        size_t at = 0;
+        for (size_t k = 0; k < c.cards.size(); k += 2) {
+            at = index.find("<a href=\"" + c.cards[k] + "\"><img src=\"" + c.cards[k + 1] + "\"",
+                            at);
+            EXPECT_NE(at, std::string::npos) << c.cards[k] << "\n" << index;
+        }
+        const Result again = run_program(
+            {.args = {"art/*", "/png", "/html", "/out", "s", "/update"}, .dir = dir.path()});
+        EXPECT_EQ(again.err, "klarven: 0 files written, 0 skipped, 7 up to date\n");
+    }
+}
+
 // Every file records the options it was written with; /update writes a file only when it is
 // missing, older than its input or written with other options, and says what it did.
 TEST(Update, WritesOnlyWhatIsMissingOrOutOfDate)

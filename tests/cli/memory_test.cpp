@@ -48,7 +48,8 @@ TEST(Memory, RunningOutOfAddressSpaceEndsWith97)
             }
             return high;
         };
-        const rlim_t starts = lowest(1 << 10, 1 << 22, [](const Result& r) { return r.code != 127; });
+        const rlim_t starts =
+            lowest(1 << 10, 1 << 22, [](const Result& r) { return r.code != 127; });
         const rlim_t runs = lowest(starts, 1 << 22, [](const Result& r) { return r.code == 0; });
         int out_of_memory = 0;
         for (rlim_t kb = starts; kb <= runs; kb += kb < starts + 128 ? 4 : 64) {
@@ -62,8 +63,8 @@ TEST(Memory, RunningOutOfAddressSpaceEndsWith97)
                 EXPECT_EQ(r.code, 0) << r.err;
             }
         }
-        EXPECT_GT(out_of_memory, 0) << args[1] << ": starts under " << starts << " KB, runs under "
-                                    << runs << " KB";
+        EXPECT_GT(out_of_memory, 0)
+            << args[1] << ": starts under " << starts << " KB, runs under " << runs << " KB";
     }
 }
 

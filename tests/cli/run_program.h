@@ -40,8 +40,8 @@ struct Run {
     bool stdout_reader_gone = false;   // the pipe's reading end is closed at once
     std::string stderr_path{};         // standard error into this file instead of a pipe
     bool close_stdin = false, close_stdout = false, close_stderr = false;
-    rlim_t file_size_limit = RLIM_INFINITY;    // RLIMIT_FSIZE, SIGXFSZ at its default action
-    rlim_t open_files_limit = RLIM_INFINITY;   // RLIMIT_NOFILE
+    rlim_t file_size_limit = RLIM_INFINITY;       // RLIMIT_FSIZE, SIGXFSZ at its default action
+    rlim_t open_files_limit = RLIM_INFINITY;      // RLIMIT_NOFILE
     rlim_t address_space_limit = RLIM_INFINITY;   // RLIMIT_AS in bytes, as `ulimit -v` sets it
     bool as_nobody = false;           // run as an unprivileged user when the tests run as root
     int timeout_ms = 10000;           // then the program is killed (a test of a hang fails)

@@ -85,5 +85,27 @@ TEST(Printable, HtmlTextIsNeverMarkup)
     }
 }
 
+// A SAUCE field as text to show: code page 437 where it is not UTF-8, never a control.
+TEST(Printable, SauceTextIsCodePage437WhereNotUtf8)
+{
+    // clang-format off
+    struct Case {
+        std::string in, out;
+    } cases[] = {
+        {"City at Night", "City at Night"},
+        {"Caf\x82 at night", "Caf\xc3\xa9 at night"},                      // 82h is "é"
+        {"caf\xc3\xa9 \xb0\xdb", "caf\xc3\xa9 \xe2\x96\x91\xe2\x96\x88"},    // UTF-8 kept, 437 beside it
+        {"back \\ <tab> & \"q\"", "back \\ <tab> & \"q\""},                // nothing escaped
+        {"a\x1b[2J\a\x7f", "a\xe2\x86\x90[2J\xe2\x80\xa2\xe2\x8c\x82"},       // controls as PC glyphs
+        {std::string("n\0m", 3), "n m"},                                // NUL is a blank glyph
+        {"a\xe2\x80\xae" "b\xc2\x9b", "a\xef\xbf\xbd" "b\xef\xbf\xbd"},        // bidi and C1 hidden
+        {"\xc3(", "\xe2\x94\x9c("},                                       // a sequence cut short
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        EXPECT_EQ(sauce_text(c.in), c.out) << testing::PrintToString(c.in);
+    }
+}
+
 }   // namespace
 }   // namespace klarven

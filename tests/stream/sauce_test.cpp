@@ -63,7 +63,6 @@ TEST(Sauce, WellFormedRecordEndsTheScreenBeforeTheEofByteAndComments)
         EXPECT_EQ(rec.title, "City at Night");
         EXPECT_EQ(rec.author, "Artist");
         EXPECT_EQ(rec.group, "Gr\x82up");   // padding NULs dropped, the bytes kept
-        EXPECT_EQ(sauce_ascii(rec.group), "Gr?up");
         EXPECT_EQ(rec.date, "19950315");
         EXPECT_EQ(rec.data_type, 1);
         ASSERT_EQ(rec.comments.size(), static_cast<size_t>(c.comments));
