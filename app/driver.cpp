@@ -208,7 +208,8 @@ int show_match(const RunMode& mode, const Match& match, BatchReport& report, boo
             window->set_title(window_title(ripfile.sauce_at_end()));
         }
     }
-    // A member that could not be unpacked to its end is reported, and gives no picture.
+    // An input that could not be read to its end (a member that could not be unpacked, a file
+    // that became shorter while it was read) is reported, and gives no picture.
     const std::string read_error = ripfile.read_error();
     if (!read_error.empty()) {
         message("cannot read " + quote_name(match.path()) + ": " + read_error);

@@ -25,8 +25,9 @@ constexpr size_t kSauceTail =
     kSauceTrailingBytes + kSauceRecordSize + 5 + 255 * kSauceCommentLine + 1;
 
 // Reads up to `size` bytes, going round interrupted reads and waiting on a descriptor that
-// was left non-blocking. The count read; 0 at the end or on an error.
-size_t read_some(int fd, uint8_t* to, size_t size)
+// was left non-blocking. The count read; 0 at the end or on an error, whose errno goes into
+// `error`.
+size_t read_some(int fd, uint8_t* to, size_t size, int& error)
 {
     for (;;) {
         const ssize_t n = ::read(fd, to, size);
@@ -41,6 +42,7 @@ size_t read_some(int fd, uint8_t* to, size_t size)
             ::poll(&p, 1, -1);
             continue;
         }
+        error = errno;
         return 0;
     }
 }
@@ -62,6 +64,7 @@ InputStream& InputStream::operator=(InputStream&& other) noexcept
         base_ = other.base_;
         limit_ = other.limit_;
         source_ = std::move(other.source_);
+        error_ = std::move(other.error_);
         late_record_ = std::move(other.late_record_);
         late_sauce_ = other.late_sauce_;
         start_ = other.start_;
@@ -165,6 +168,7 @@ void InputStream::close()
     base_ = 0;
     limit_ = UINT64_MAX;
     source_.reset();
+    error_.clear();
     late_record_ = SauceRecord{};
     late_sauce_ = false;
     start_ = 0;
@@ -213,13 +217,23 @@ void InputStream::read_more()
         want = static_cast<size_t>(limit_ - base_ - filled_);
     }
     size_t got = 0;
+    int error = 0;
     if (want > 0) {
         got = source_ ? source_->read(buffer_.get() + filled_, want)
-                      : read_some(fd_, buffer_.get() + filled_, want);
+                      : read_some(fd_, buffer_.get() + filled_, want, error);
     }
     filled_ += got;
     if (got == 0) {
         eof_ = true;
+        // A regular file ends where its size said when it was opened, or later when it grew;
+        // one that ends sooner was cut while it was read, and its end is not the file's.
+        const uint64_t read = base_ + filled_ - start_;
+        if (error != 0) {
+            error_ = std::strerror(error);
+        } else if (want > 0 && regular_ && read < size_) {
+            error_ = "it became shorter while it was read (" + std::to_string(read) + " of " +
+                     std::to_string(size_) + " bytes)";
+        }
         if (hold_tail_) {
             // The whole tail is in the window now: the held-back bytes were never handed out.
             SauceRecord record;

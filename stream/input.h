@@ -5,8 +5,9 @@
 //
 // The window holds the bytes from a little before the read position to as far as was read.
 // When the position reaches the window's end, fill() moves the last few bytes to the front
-// (they are what a give-back returns to) and reads more behind them. Reads use read(2), so a
-// file that shrinks while it is read simply ends sooner.
+// (they are what a give-back returns to) and reads more behind them. Reads use read(2): a
+// regular file that grows while it is read is read to its new end, and one that shrinks ends
+// sooner, with read_error() saying so.
 #pragma once
 
 #include <cstddef>
@@ -86,8 +87,9 @@ public:
     bool cut_sauce(SauceRecord& out);
     // The record cut_sauce could only find at the end, once the input was read to there.
     const SauceRecord* sauce_at_end() const { return late_sauce_ ? &late_record_ : nullptr; }
-    // Why a source's bytes ended early, "" when they did not (or for a file descriptor).
-    std::string read_error() const { return source_ ? source_->error() : std::string(); }
+    // Why the input ended early, "" when it did not: a source's reason, a failed read, or a
+    // regular file that became shorter than it was when opened.
+    std::string read_error() const { return source_ ? source_->error() : error_; }
     // The input's size in bytes: a regular file's or a memory stream's whole size (from the
     // offset it was opened at); for a pipe or a source, the bytes read from it so far.
     uint64_t size() const
@@ -109,6 +111,7 @@ private:
     uint64_t base_ = 0;             // input offset of the window's first byte
     uint64_t limit_ = UINT64_MAX;   // input offset where the screen ends
     std::unique_ptr<ByteSource> source_;
+    std::string error_;   // why reading the descriptor ended early
     SauceRecord late_record_;
     bool late_sauce_ = false;
     uint64_t start_ = 0;   // input offset of the first byte (a descriptor's position)

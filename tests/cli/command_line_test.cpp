@@ -83,6 +83,62 @@ TEST(CommandLine, ErrorsSayWhatWentWrong)
 
 // File names are shown as what they are, UTF-8, with every control byte and invalid byte
 // escaped: a name cannot retitle or clear the terminal or write its clipboard.
+// A file cut while it is read is reported in every mode, with 98, and gives no picture, as an
+// archive's member that cannot be unpacked to its end does; /json says it in the file's line.
+TEST(CommandLine, AFileCutWhileItIsReadIsReported)
+{
+    TempFolder dir;
+    std::string screen = small_screen();
+    while (screen.size() < (32u << 20)) {
+        screen += screen;
+    }
+    const struct {
+        const char* option;
+        const char* in_out;   // what standard output holds
+    } cases[] = {
+        {"/json", "\"error\":\"it became shorter while it was read ("},
+        {"/png", ""},
+    };
+    for (const auto& c : cases) {
+        write_file(dir / "s.rip", screen);
+        const fs::path file = fs::canonical(dir / "s.rip");
+        // Cut once the program has read a megabyte of it, and not yet half (the look for an
+        // archive before it reads the start and the end of the file).
+        const auto cut_when_read = [&](pid_t pid, int) {
+            const std::string proc = "/proc/" + std::to_string(pid);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (std::chrono::steady_clock::now() < deadline) {
+                std::error_code ec;
+                for (const auto& fd : fs::directory_iterator(proc + "/fd", ec)) {
+                    unsigned long long pos = 0;
+                    FILE* info = nullptr;
+                    if (fs::read_symlink(fd.path(), ec) == file &&
+                        (info =
+                             std::fopen((proc + "/fdinfo/" + fd.path().filename().string()).c_str(),
+                                        "r")) != nullptr) {
+                        const bool read = std::fscanf(info, "pos: %llu", &pos) == 1;
+                        std::fclose(info);
+                        if (read && pos >= (1u << 20) && pos < screen.size() / 2) {
+                            fs::resize_file(file, 1000);
+                            return;
+                        }
+                    }
+                }
+            }
+        };
+        const Result run = run_program({.args = {"s.rip", c.option},
+                                        .dir = dir.path(),
+                                        .timeout_ms = 30000,
+                                        .while_running = cut_when_read});
+        EXPECT_EQ(run.code, 98) << c.option << ": " << run.err;
+        EXPECT_TRUE(contains(run.err, "klarven: cannot read 's.rip': it became shorter while it "
+                                      "was read ("))
+            << c.option << ": " << run.err;
+        EXPECT_TRUE(contains(run.out, c.in_out)) << run.out;
+        EXPECT_FALSE(fs::exists(dir / "s.png"));
+    }
+}
+
 TEST(CommandLine, NamesCannotSteerTheTerminal)
 {
     TempFolder dir;

@@ -264,6 +264,44 @@ TEST_F(ReaderTest, OpensOnlyReadableRegularFiles)
     EXPECT_EQ(get_command(), 0);
 }
 
+// A regular file that becomes shorter while it is read ends where it was cut, and says so; one
+// that grows is read to its new end.
+TEST_F(ReaderTest, AFileCutWhileReadSaysSoAndOneThatGrowsIsReadWhole)
+{
+    const support::TempFolder folder;
+    const std::string path = (folder / "changing.rip").string();
+    const auto read_rest = [] {
+        size_t n = 0;
+        while (ripfile.getc() != kEof) {
+            ++n;
+        }
+        return n;
+    };
+
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    const std::string bytes(300 * 1024, 'x');
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    ASSERT_TRUE(ripfile.open(path.c_str()));
+    ASSERT_EQ(ripfile.getc(), 'x');   // the first window is read
+    ASSERT_EQ(::truncate(path.c_str(), 100 * 1024), 0);
+    EXPECT_EQ(1 + read_rest(), 100u * 1024);
+    EXPECT_EQ(ripfile.read_error(), "it became shorter while it was read (102400 of 307200 bytes)");
+    ripfile.close();
+    EXPECT_EQ(ripfile.read_error(), "");
+
+    ASSERT_TRUE(ripfile.open(path.c_str()));
+    ASSERT_EQ(ripfile.getc(), 'x');
+    f = std::fopen(path.c_str(), "ab");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bytes.data(), 1, 1000, f);
+    std::fclose(f);
+    EXPECT_EQ(1 + read_rest(), 100u * 1024 + 1000);
+    EXPECT_EQ(ripfile.read_error(), "");
+    ripfile.close();
+}
+
 // A file many windows long splits into the same commands from disk and from a pipe as from
 // memory: commands, escapes, line continuations and give-backs that straddle the places where
 // the window moves come out whole.
