@@ -69,9 +69,9 @@ void tell_file_usage(const Match& match, BatchReport* report)
         }
     }
     if (report != nullptr) {
-        report->notes = usage.extended;
+        report->notes = usage.plainly_different;
     } else {
-        hint_extended(match.path(), usage.extended);
+        hint_extended(match.path(), usage.plainly_different);
     }
 }
 

@@ -4,9 +4,13 @@
 // Every entry names something whose picture differs between the two profiles: the extended
 // set's drawing commands, the later edition's fonts, and the known commands that the classic
 // terminal drew by rules of its own. The commands that draw nothing in either profile (queries,
-// variables, scenes, file commands) are not entries.
+// variables, scenes, file commands) are not entries. The rules by which both profiles draw
+// nearly the same picture, a pixel or two apart, are noted as alike: the hint leaves them out,
+// so that a file written for the default rules is not told to use /x for them.
+#include <cstring>
 #include <string>
 
+#include "render/draw_state.h"
 #include "render/private/bezier.h"
 #include "render/private/extended.h"
 #include "render/private/icons.h"
@@ -22,6 +26,24 @@ namespace {
 
 constexpr int kFirstLaterFont = 5;   // fonts 5 to 10 exist only in the extended profile
 constexpr int kLastLaterFont = 10;
+
+// Whether both profiles draw the button much alike: a plain button, neither from the clipboard
+// nor from an icon (the extended profile draws no other kind, and stamps the image in place of
+// the surface), without a label or with one centred on it or right of it (the default profile
+// puts a label in no other place). Its borders and label may still be a pixel or two apart.
+bool button_drawn_alike()
+{
+    const bool plain =
+        button.but_flag1_1 == 0 && button.but_flag1_128 == 0 && button.but_flag1_256 != 0;
+    // The label follows the first '>' of the text and the '<'s after it.
+    const char* label = std::strchr(rip_text_at(rip_info(RipId::RIP_BUTTON), 7), '>');
+    if (label != nullptr) {
+        for (++label; *label == '<'; ++label) {
+        }
+    }
+    const bool labelled = label != nullptr && *label != '\0' && *label != '>';
+    return plain && (!labelled || button.but_orient == 2 || button.but_orient == 3);
+}
 
 bool whole_screen(const RipCommandInfo& info)
 {
@@ -83,13 +105,13 @@ void note_rip_usage()
             usage.note_extended("font " + std::to_string(font));
         } else if (font >= 1 && font < kFirstLaterFont) {
             // The extended profile lays the stroked fonts out on the edition's own metrics.
-            usage.note_extended("stroked text");
+            usage.note_extended_alike("stroked text");
         }
         break;
     }
     case RipId::RIP_BEZIER:
         if (curve_steps_differ(info)) {
-            usage.note_extended("curves");
+            usage.note_extended_alike("curves");   // a point or two of the curve
         }
         break;
     case RipId::RIP_ARC:
@@ -113,7 +135,11 @@ void note_rip_usage()
         }
         break;
     case RipId::RIP_BUTTON:
-        usage.note_extended("buttons");
+        if (button_drawn_alike()) {
+            usage.note_extended_alike("buttons");
+        } else {
+            usage.note_extended("buttons");
+        }
         if (button_is_icon_button()) {
             note_icon(button_icon_name());
         }

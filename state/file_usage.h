@@ -4,9 +4,15 @@
 //
 // How to read it, after the file's last command and before the next file starts:
 //   - `extended` not empty: the file uses something that only the extended profile (/x) draws
-//     as its artist saw it; each entry names one thing, as the hint shows it. It is filled the
-//     same way whichever profile draws the file, and while a file is listed as well as drawn
-//     (but "the position kept across text" only while it is drawn: only drawing moves it).
+//     as its artist saw it; each entry names one thing. It is filled the same way whichever
+//     profile draws the file, and while a file is listed as well as drawn (but "the position
+//     kept across text" only while it is drawn: only drawing moves it).
+//   - `plainly_different`: those entries of `extended` whose picture differs plainly between
+//     the profiles, which the hint names: the extended set's commands, the later fonts, and the
+//     rules whose effect is large (a figure drawn or left out, text elsewhere, a button drawn
+//     only by one profile or from an image). The rules that draw nearly alike (stroked text on
+//     other metrics, a curve's last steps, the borders and label of a plain button) are
+//     noted with note_extended_alike and stay out of it.
 //   - `icons`: every icon file the file asks for (RIP_LOAD_ICON, and icon buttons), once each,
 //     by the name it is looked up under, and whether it was found in the icon folders.
 //
@@ -30,6 +36,7 @@ struct FileUsage {
     // In the order first met, each once: command letters ("l", "V", "1T"), fonts ("font 10")
     // and drawing rules ("buttons", "clipping viewports").
     std::vector<std::string> extended;
+    std::vector<std::string> plainly_different;   // the same way, what the hint names
     std::vector<Icon> icons;
 
     // A text run moved the graphics position back to the viewport's corner, where the extended
@@ -47,15 +54,13 @@ struct FileUsage {
         }
         return false;
     }
+    // Something that changes the picture plainly, and something that draws nearly alike.
     void note_extended(std::string_view what)
     {
-        for (const std::string& known : extended) {
-            if (known == what) {
-                return;
-            }
-        }
-        extended.emplace_back(what);
+        note_extended_alike(what);
+        note_once(plainly_different, what);
     }
+    void note_extended_alike(std::string_view what) { note_once(extended, what); }
     void note_icon(std::string_view name, bool found)
     {
         if (!asked_for_icon(name)) {
@@ -63,6 +68,17 @@ struct FileUsage {
         }
     }
     void reset() { *this = FileUsage{}; }
+
+private:
+    static void note_once(std::vector<std::string>& list, std::string_view what)
+    {
+        for (const std::string& known : list) {
+            if (known == what) {
+                return;
+            }
+        }
+        list.emplace_back(what);
+    }
 };
 extern FileUsage usage;
 

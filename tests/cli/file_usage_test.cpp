@@ -51,9 +51,9 @@ TEST(FileUsage, TheHintNamesWhatOnlyTheExtendedProfileDrawsOnceInARun)
                         {"h2.rip", "h1.rip", "/gif", "/j", "1"},
                         hint("h2.rip", "l and E") + hint("h1.rip", "font 10 and V") +
                             "klarven: 2 pictures written, 0 skipped\n"},
-                       {"a letter only the extended set reads, and buttons",
+                       {"a letter only the extended set reads; a plain button draws alike",
                         {"bang.rip", "/png"},
-                        hint("bang.rip", "! and buttons")},
+                        hint("bang.rip", "!")},
                        {"nothing with /x, and /q leaves out the summary",
                         {"h1.rip", "h2.rip", "/png", "/x", "/q"},
                         ""},
@@ -62,12 +62,16 @@ TEST(FileUsage, TheHintNamesWhatOnlyTheExtendedProfileDrawsOnceInARun)
                         "",
                         {"KLARVEN_OPTIONS=/x"}},
                        {"never in a listing", {"h1.rip", "/o"}, ""},
+                       {"none for the example, written for the default rules",
+                        {KLARVEN_SOURCE_DIR "/examples/demo.rip", "/png", "/out", "o"},
+                        ""},
                        {"nor with its echo file", {"h1.rip", "/of"}, ""},
                    });
 }
 
-// One small screen for each rule of the 1.54 edition that the hint names, and one that uses the
-// same commands in the ways both profiles draw alike.
+// One small screen for each rule of the 1.54 edition that the hint names, those it leaves out
+// because both profiles draw them nearly alike (/json still lists them), and one that uses the
+// same commands in the ways both profiles draw the same.
 TEST(FileUsage, EachRuleOnlyTheExtendedProfileDrawsIsNamed)
 {
     TempFolder dir;
@@ -81,8 +85,15 @@ TEST(FileUsage, EachRuleOnlyTheExtendedProfileDrawsIsNamed)
         {"|v00001010|L00002020", "clipping viewports"},
         {polygon, "long commands"},
         {"|m1010\r\n|Thi", "position kept across text"},
-        {"|Z00001010202030300C", "curves"},   // 12 steps added up come out one long
-        {"|Y01000100|@0101hi", "stroked text"},
+        {"|Z00001010202030300C", ""},   // 12 steps added up come out one long: a point
+        {"|Y01000100|@0101hi", ""},     // a stroked font on other metrics
+        // Buttons: a plain one with its label centred draws alike; one of no kind the extended
+        // profile draws, an icon button and a label above the button plainly differ.
+        {"|1B00000200MO030F0003010900000F07000000|1U0A0A2020000<>Hi<>", ""},
+        {"|1B000002000O030F0003010900000F07000000|1U0A0A2020000<>Hi<>", "buttons"},
+        {"|1B000002003K030F0003010900000F07000000|1U0A0A20200000STAR<>Hi<>", "buttons"},
+        {"|1B00000000MO030F0003010900000F07000000|1U0A0A2020000<>Hi<>", "buttons"},
+        {"|1B00000000MO030F0003010900000F07000000|1U0A0A2020000<><>", ""},
         {"|1I000000000STAR|1P1010000", "icons kept off the clipboard"},
         // A whole arc, the whole screen, a position set after the text, 10 counted steps, the
         // bitmap font: nothing to name.
