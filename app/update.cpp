@@ -7,6 +7,7 @@
 
 #include "state/options.h"
 #include "state/version.h"
+#include "stream/serial_line.h"
 
 namespace klarven {
 
@@ -88,11 +89,13 @@ std::string picture_mark()
 
 std::string animation_mark()
 {
+    // An option at the value a GIF has without it (/b 14400, /d 0) makes the same GIF, and is
+    // left out as /scale 1 is: a file written with it or without it stands for both.
     std::string mark = picture_mark();
-    if (opt.LINE_SPEED != 0) {
+    if (opt.LINE_SPEED != 0 && opt.LINE_SPEED != kDefaultLineSpeed) {
         mark += " /b " + std::to_string(opt.LINE_SPEED);
     }
-    if (opt.DELAY_MODE != OFF) {
+    if (opt.DELAY_MODE != OFF && opt.DELAY != 0) {
         mark += " /d " + std::to_string(opt.DELAY);
     }
     if (opt.GIF_LOOP != OFF) {

@@ -2,6 +2,7 @@
 // carried out by its kind, and the records a file changes put back for the next one.
 #include "play/play.h"
 
+#include <string>
 #include <vector>
 
 #include "bbs/bbs.h"
@@ -30,10 +31,13 @@ int gmode = 0;
 int errorcode = grOk;
 
 // Reports a failed start-up call on standard output, with the way out; the caller then waits
-// (for a key, or two seconds) and ends the program.
+// (for a key, or two seconds) and ends the program. The reason may name folders: its line is
+// written whole, however long, not cut where the screen's 80 columns end, so that a path in it
+// reads and copies as one.
 void graphics_error(int code)
 {
-    stdout_printf("Graphics error: %s\n", grapherrormsg(code));
+    console_pass_on(std::string("Graphics error: ") + grapherrormsg(code));
+    stdout_printf("\n");
     stdout_printf("Press any key to halt:");
 }
 

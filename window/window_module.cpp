@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <filesystem>
 #include <string>
 
 #include "console/keyboard.h"
@@ -116,7 +117,7 @@ private:
             return true;
         }
         reason = std::string("the window module ") + kWindowModuleName + " is not in " + dir +
-                 " nor in " + installed;
+                 " nor in " + std::filesystem::path(installed).lexically_normal().string();
         return false;
     }
 

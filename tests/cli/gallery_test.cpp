@@ -184,6 +184,11 @@ TEST(Update, WritesOnlyWhatIsMissingOrOutOfDate)
     EXPECT_EQ(again.code, 0) << again.err;
     EXPECT_EQ(again.out, "");
     EXPECT_EQ(again.err, "klarven: 0 files written, 0 skipped, 20 up to date\n");
+    // An option at the value that draws as its absence does is no other option.
+    const Result same =
+        art.run({"/png", "/gif", "/html", "/x", "/b", "2400", "/update", "/d", "0", "/scale", "1"});
+    EXPECT_EQ(same.out, "");
+    EXPECT_EQ(same.err, again.err);
 
     // Another speed changes the GIFs alone; a changed input all of its own files.
     fs::last_write_time(art.dir / "art/sub/b.rip",

@@ -54,11 +54,11 @@ TEST(Window, AMissingModuleIsAGraphicsError)
                                     .env = kNoDisplay,
                                     .program = (dir / "klarven").string()});
     EXPECT_EQ(run.code, 97);
-    EXPECT_NE(
-        unbroken(run.out).find("Graphics error: the window module klarven-window.so is not in " +
-                               dir.path().string() + "/ nor in "),
-        std::string::npos)
-        << run.out;
+    // One line, however long, with both folders whole.
+    const std::string line = "Graphics error: the window module klarven-window.so is not in " +
+                             dir.path().string() + "/ nor in " +
+                             (dir.path().parent_path() / "lib/klarven/").string() + "\n";
+    EXPECT_NE(run.out.find(line), std::string::npos) << run.out;
     EXPECT_FALSE(loads_sdl(run));
 }
 
