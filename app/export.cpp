@@ -82,9 +82,7 @@ std::string gif_target(const Match& match)
 // A gallery's thumbnail, under the name the gallery planned for it.
 std::string thumbnail_target(const Match& match)
 {
-    std::string root, rel;
-    picture_folder(match, root, rel);
-    return thumbnail_name(root + rel, match);
+    return thumbnail_name(gallery_folder(match), match);
 }
 
 // The input each picture of the run was written for, by the picture's path with its folder
@@ -182,8 +180,7 @@ bool finish_gif(const Match& match, std::string& written)
 }
 
 // Makes one picture of the finished file with `encode` and writes it under the name `target`
-// gives it. False, with a message on standard error, when it cannot be made or
-// written.
+// gives it. False, with a message on standard error, when it cannot be made or written.
 bool export_picture(const Match& match, std::string (*target)(const Match&), const OutputKind& kind,
                     bool (*encode)(std::vector<uint8_t>&, std::string&, const std::string&),
                     const std::string& mark, std::string& written)
@@ -248,9 +245,9 @@ std::string read_png_mark(int fd)
 }
 
 // The kinds of picture a finished file can give, one row each: whether the run asks for it,
-// its extension and the name it is written under, its output rules, what makes its bytes at the end of the file (none for the
-// GIF, written while the file is drawn), the mark it carries and how that is read back, and
-// which of the file's outcomes it is. A batch converts every kind the options ask for in its
+// its extension and the name it is written under, its output rules, what makes its bytes at the
+// end of the file (none for the GIF, written while the file is drawn), the mark it carries and
+// how that is read back, and which of the file's outcomes it is. A batch converts every kind the options ask for in its
 // workers.
 struct PictureExport {
     bool (*asked)();

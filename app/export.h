@@ -40,9 +40,9 @@ bool export_page(const Match& match, std::vector<std::string>& written, FileOutc
 std::string gallery_folder(const Match& match);
 // The names export_pictures() and the gallery page write for `match`.
 std::vector<std::string> export_targets(const Match& match);
-// `picture` was written for the input `input` in this run (by this process or a worker of the
-// batch): another input's picture of the same name is refused, naming both. All of them
-// forgotten (a new run).
+// `picture` (a picture, thumbnail or page) was written for the input `input` in this run (by
+// this process or a worker of the batch): another input's file of the same name is refused,
+// naming both. All of them forgotten (a new run).
 void note_written_by(const std::string& picture, const std::string& input);
 void forget_pictures_written();
 // The rules of the kind of picture `name` is, by its extension.

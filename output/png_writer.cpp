@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include "device/graphics.h"
 #include "device/picture.h"
@@ -53,10 +54,11 @@ void put_chunk(std::vector<uint8_t>& out, const char type[4], const uint8_t* dat
 }
 
 // libdeflate's memory comes through operator new, so that a compressor that cannot be had ends
-// the program as every other failed allocation does ("out of memory", 97).
+// the program as every other failed allocation does ("out of memory", 97) once the program has
+// armed that way out; without it (in a test), it is null as from malloc.
 void* deflate_alloc(size_t size)
 {
-    return ::operator new(size);
+    return ::operator new(size, std::nothrow);
 }
 
 void deflate_free(void* p)
@@ -68,8 +70,12 @@ void deflate_free(void* p)
 libdeflate_compressor* compressor()
 {
     struct Owner {
-        libdeflate_compressor* c = (libdeflate_set_memory_allocator(deflate_alloc, deflate_free),
-                                    libdeflate_alloc_compressor(kCompressionLevel));
+        libdeflate_compressor* c = nullptr;
+        Owner()
+        {
+            libdeflate_set_memory_allocator(deflate_alloc, deflate_free);
+            c = libdeflate_alloc_compressor(kCompressionLevel);
+        }
         ~Owner() { libdeflate_free_compressor(c); }
     };
     static Owner owner;
