@@ -2,7 +2,6 @@
 // direction; outtext, outtextxy, textheight, textwidth, and the console cell drawn over the
 // graphics screen.
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <utility>
 #include <vector>
