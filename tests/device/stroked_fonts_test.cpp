@@ -171,6 +171,20 @@ TEST_F(StrokedFonts, AdvancesOfALineInEveryFontAndSize)
     }
 }
 
+// Every glyph moves the pen on: a letter the next one is drawn over is a fault of the font's
+// data (the triplex J once advanced by -2).
+TEST_F(StrokedFonts, EveryGlyphAdvances)
+{
+    register_design_fonts();
+    for (int font = 1; font <= kLastFont; ++font) {
+        settextstyle(font, 0, 4);
+        for (int c = '!'; c <= '~'; ++c) {
+            const char one[2] = {char(c), '\0'};
+            EXPECT_GT(textwidth(one), 0) << font << " " << one;
+        }
+    }
+}
+
 // A fill started inside a letter stays inside it: in the bold face's outlines (in its stroke,
 // horizontal or vertical, at any size) and in the counters of the script and triplex script
 // letters, which artists fill too.
