@@ -539,20 +539,16 @@ std::string echo_name(const std::string& name)
     return name == "-" ? "stdin.txt" : cut_name(name, ".txt");
 }
 
-std::string picture_name(const std::string& dir, const std::string& name,
-                         const std::string& out_dir, const char* extension)
+std::string picture_name(const std::string& dir, const std::string& name, const char* extension)
 {
     const size_t dot = name.rfind('.');
     const std::string base = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
-    if (out_dir.empty()) {
-        return dir + base + extension;
-    }
-    return out_dir + (out_dir.back() == '/' ? "" : "/") + base + extension;
+    return dir + base + extension;
 }
 
 std::string png_name(const std::string& dir, const std::string& name)
 {
-    return picture_name(dir, name, "", ".png");
+    return picture_name(dir, name, ".png");
 }
 
 }   // namespace klarven

@@ -87,10 +87,9 @@ std::string cut_name(const std::string& name, const char* extension);
 // The echo file of the run: from the first argument as given, once for every match; for
 // standard input "stdin.txt".
 std::string echo_name(const std::string& name);
-// The picture written for a match: its path with the extension replaced by `extension`
-// (".png"), in `out_dir` instead of the match's folder when that is given.
-std::string picture_name(const std::string& dir, const std::string& name,
-                         const std::string& out_dir, const char* extension);
+// The picture written for the file `name` of the folder `dir` ("" or ending in '/'): its path
+// with the extension replaced by `extension` (".png").
+std::string picture_name(const std::string& dir, const std::string& name, const char* extension);
 std::string png_name(const std::string& dir, const std::string& name);
 
 }   // namespace klarven

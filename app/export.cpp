@@ -66,7 +66,7 @@ std::string export_name(const Match& match, const char* extension)
 {
     std::string root, rel;
     picture_folder(match, root, rel);
-    return picture_name(root + rel, match.name, "", extension);
+    return picture_name(root + rel, match.name, extension);
 }
 
 std::string png_target(const Match& match)

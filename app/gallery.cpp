@@ -274,14 +274,14 @@ std::string thumbnail_name(const std::string& folder, const Match& match)
 {
     const GalleryNames* names = planned_names(match);
     return names != nullptr ? folder + names->thumbnail
-                            : usual_name(picture_name(folder, match.name, "", ""), kThumbnailEnd);
+                            : usual_name(picture_name(folder, match.name, ""), kThumbnailEnd);
 }
 
 std::string page_name(const std::string& folder, const Match& match)
 {
     const GalleryNames* names = planned_names(match);
     return names != nullptr ? folder + names->page
-                            : usual_name(picture_name(folder, match.name, "", ""), kPageEnd);
+                            : usual_name(picture_name(folder, match.name, ""), kPageEnd);
 }
 
 void plan_gallery(const std::vector<Match>& matches, const std::vector<std::string>& folders)
@@ -295,7 +295,7 @@ void plan_gallery(const std::vector<Match>& matches, const std::vector<std::stri
     std::set<std::string> taken;
     std::vector<std::string> bases(matches.size());
     for (size_t i = 0; i < matches.size(); ++i) {
-        bases[i] = picture_name(folders[i], matches[i].name, "", "");
+        bases[i] = picture_name(folders[i], matches[i].name, "");
         taken.insert(bases[i] + ".png");
         taken.insert(bases[i] + ".gif");
         taken.insert(folders[i] + "index.html");
@@ -352,7 +352,7 @@ void plan_gallery(const std::vector<Match>& matches, const std::vector<std::stri
 
 PicturePage picture_page(const Match& match, const std::string& folder, const FileOutcome& o)
 {
-    const std::string base = last_part(picture_name(folder, match.name, "", ""));
+    const std::string base = last_part(picture_name(folder, match.name, ""));
     const std::string title = shown_title(match, o);
     const Neighbours& n = plan[page_name(folder, match)];
     const PictureShape shape{opt.SCALE, opt.ASPECT != OFF};
