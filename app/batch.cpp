@@ -163,14 +163,6 @@ std::string contents(int fd)
     }
 }
 
-// The key under which two targets are the same file: the path with its folder resolved.
-std::string target_key(const std::string& path)
-{
-    std::error_code ec;
-    const std::filesystem::path full = std::filesystem::weakly_canonical(path, ec);
-    return ec ? path : full.string();
-}
-
 // A worker's life: a file at a time, each message the file's number and the names other
 // workers wrote since the last one (each after the number of its file), until the parent
 // closes the pipe or is gone.
@@ -549,6 +541,13 @@ private:
 };
 
 }   // namespace
+
+std::string target_key(const std::string& path)
+{
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::weakly_canonical(path, ec);
+    return ec ? path : full.string();
+}
 
 int default_workers()
 {

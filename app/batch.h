@@ -65,4 +65,8 @@ BatchResult run_batch(const std::vector<BatchFile>& files, int workers, const Ba
 // One worker per processor this program may run on.
 int default_workers();
 
+// The key under which two names of files to write are the same file: the path with its
+// folders resolved; the path as given when that cannot be done.
+std::string target_key(const std::string& path);
+
 }   // namespace klarven

@@ -5,9 +5,9 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <filesystem>
 #include <map>
 
+#include "app/batch.h"
 #include "app/command_line.h"
 #include "app/gallery.h"
 #include "app/inputs.h"
@@ -89,18 +89,11 @@ std::string thumbnail_target(const Match& match)
 // resolved (in a batch, also those the other workers wrote).
 std::map<std::string, std::string> written_by;
 
-std::string written_key(const std::string& path)
-{
-    std::error_code ec;
-    const std::filesystem::path full = std::filesystem::weakly_canonical(path, ec);
-    return ec ? path : full.string();
-}
-
 }   // namespace
 
 void note_written_by(const std::string& picture, const std::string& input)
 {
-    written_by.emplace(written_key(picture), input);
+    written_by.emplace(target_key(picture), input);
 }
 
 void forget_pictures_written()
@@ -115,7 +108,7 @@ namespace {
 bool picture_target_ready(const Match& match, const std::string& written, std::string& refusal)
 {
     // A picture another input of the run wrote names both inputs.
-    if (const auto earlier = written_by.find(written_key(written)); earlier != written_by.end()) {
+    if (const auto earlier = written_by.find(target_key(written)); earlier != written_by.end()) {
         refusal = "cannot write " + quote_name(written) + " for " + quote_name(match.path()) +
                   ": it was written for " + quote_name(earlier->second) + " earlier in this run";
         return false;
