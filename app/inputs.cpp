@@ -20,12 +20,6 @@ namespace klarven {
 
 namespace {
 
-std::string bytes_text(uint64_t bytes)
-{
-    return bytes >= (uint64_t(1) << 20) ? std::to_string(bytes >> 20) + " MB"
-                                        : std::to_string(bytes) + " bytes";
-}
-
 // The icons found in an archive for the screen being drawn, each looked for once: a screen
 // loads the same icon again and again, and every look is a pass through the archive's entries.
 // Icon names are compared without regard to case.
@@ -75,7 +69,7 @@ bool open_match_input(const Match& match, std::string& why)
         const std::string too_large =
             match.declared
                 ? "it unpacks to more than the " + std::to_string(match.most) + " bytes it declares"
-                : "it unpacks to more than the limit of " + bytes_text(match.most);
+                : "it unpacks to more than the limit of " + size_limit_text(match.most);
         if (source->open(match.archive, match.entry, match.stored, match.most, too_large, why)) {
             ripfile.open_source(std::move(source));
             return true;

@@ -27,17 +27,6 @@ bool has_wildcard(const std::string& part)
     return part.find_first_of("*?") != std::string::npos;
 }
 
-bool part_matches(const std::string& part, const std::string& name)
-{
-    return name_matches_pattern(part, name);
-}
-
-// Names in order: without regard to case, and names that differ only in case by their bytes.
-int compare_names(const std::string& a, const std::string& b)
-{
-    return compare_names_ignoring_case(a, b);
-}
-
 // The parts of a path, without empty ones.
 std::vector<std::string> split_parts(const std::string& path, const char* separators = "/")
 {
@@ -79,7 +68,7 @@ bool parts_match(const std::vector<std::string>& pattern, size_t i,
         }
         return false;
     }
-    return j < parts.size() && part_matches(pattern[i], parts[j]) &&
+    return j < parts.size() && name_matches_pattern(pattern[i], parts[j]) &&
            parts_match(pattern, i + 1, parts, j + 1);
 }
 
@@ -100,12 +89,6 @@ std::string archive_stem(const std::string& name)
         stem.resize(dot);
     }
     return stem;
-}
-
-std::string megabytes(uint64_t bytes)
-{
-    return bytes % (uint64_t(1) << 30) == 0 ? std::to_string(bytes >> 30) + " GB"
-                                            : std::to_string(bytes >> 20) + " MB";
 }
 
 // The parts of a member's name, and whether the name could lead out of the archive's folder
@@ -139,11 +122,15 @@ struct Found {
     Match match;
 };
 
+// Keys in order name by name: without regard to case, and names that differ only in case by
+// their bytes.
 bool key_before(const Found& a, const Found& b)
 {
-    return std::lexicographical_compare(
-        a.key.begin(), a.key.end(), b.key.begin(), b.key.end(),
-        [](const std::string& x, const std::string& y) { return compare_names(x, y) < 0; });
+    const auto name_before = [](const std::string& x, const std::string& y) {
+        return compare_names_ignoring_case(x, y) < 0;
+    };
+    return std::lexicographical_compare(a.key.begin(), a.key.end(), b.key.begin(), b.key.end(),
+                                        name_before);
 }
 
 // Where a match is read from, as the system knows it.
@@ -176,7 +163,7 @@ public:
             return;
         }
         for (const std::string& name : names(rel)) {
-            if (!part_matches(pattern[i], name)) {
+            if (!name_matches_pattern(pattern[i], name)) {
                 continue;
             }
             if (last) {
@@ -250,7 +237,7 @@ public:
                 continue;
             }
             const bool wanted = pattern.empty() ? has_screen_extension(parts.back())
-                                : unsafe        ? part_matches(pattern.back(), parts.back())
+                                : unsafe        ? name_matches_pattern(pattern.back(), parts.back())
                                                 : parts_match(pattern, 0, parts, 0);
             if (!wanted) {
                 continue;
@@ -281,7 +268,7 @@ public:
                 m.problem = "it is encrypted";
             } else if (m.most > kMemberLimit) {
                 m.problem = "it unpacks to " + std::to_string(m.most) +
-                            " bytes, more than the limit of " + megabytes(kMemberLimit);
+                            " bytes, more than the limit of " + size_limit_text(kMemberLimit);
             } else if (!seen.insert(m.member).second) {
                 m.problem = "the archive holds a member of this name before it";
             } else {
@@ -292,7 +279,7 @@ public:
         if (total > kArchiveLimit) {
             problem(key, base_ + rel + name, st,
                     "its screen files unpack to more than the limit of " +
-                        megabytes(kArchiveLimit) + " together");
+                        size_limit_text(kArchiveLimit) + " together");
             return;
         }
         found_.insert(found_.end(), std::make_move_iterator(members.begin()),
@@ -355,6 +342,12 @@ std::string Match::identity() const
         id += "#" + std::to_string(entry);
     }
     return id + "\n" + problem;
+}
+
+std::string size_limit_text(uint64_t bytes)
+{
+    return bytes % (uint64_t(1) << 30) == 0 ? std::to_string(bytes >> 30) + " GB"
+                                            : std::to_string(bytes >> 20) + " MB";
 }
 
 std::string member_path(const std::string& stored, bool& unsafe)

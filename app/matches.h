@@ -52,6 +52,8 @@ struct Match {
 // archive a run reads may unpack to together.
 constexpr uint64_t kMemberLimit = uint64_t(64) << 20;
 constexpr uint64_t kArchiveLimit = uint64_t(1) << 30;
+// A limit as a message names it: "64 MB", "1 GB" (whole megabytes or gigabytes).
+std::string size_limit_text(uint64_t bytes);
 
 // Screen-file extensions: an archive named without a pattern stands for its members whose
 // names end in one of these (in any case).
