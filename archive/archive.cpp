@@ -93,6 +93,13 @@ private:
     locale_t old_ = nullptr;
 };
 
+// Why libarchive failed on `a`, as it says; "it is damaged" when it says nothing.
+std::string failure(struct archive* a)
+{
+    const char* text = archive_error_string(a);
+    return text != nullptr && *text != '\0' ? text : "it is damaged";
+}
+
 // An archive being read, closed with it.
 class Reader {
 public:
@@ -139,11 +146,7 @@ public:
     }
     // Whether the bytes were taken for a format at all.
     bool recognised() const { return archive_format(a_) != 0; }
-    std::string why() const
-    {
-        const char* text = archive_error_string(a_);
-        return text != nullptr && *text != '\0' ? text : "it is damaged";
-    }
+    std::string why() const { return failure(a_); }
     const std::string& reason() const { return reason_; }
     struct archive* get() const { return a_; }
     // Hands the archive and its file over to another owner.
@@ -259,8 +262,7 @@ size_t ArchiveSource::read(uint8_t* to, size_t size)
         if (n > 0) {
             error_ = too_large_;
         } else if (n < 0) {
-            error_ = archive_error_string(archive_) != nullptr ? archive_error_string(archive_)
-                                                               : "it is damaged";
+            error_ = failure(archive_);
         }
         ended_ = true;
         return 0;
@@ -268,8 +270,7 @@ size_t ArchiveSource::read(uint8_t* to, size_t size)
     const size_t want = left_ < size ? static_cast<size_t>(left_) : size;
     const la_ssize_t n = archive_read_data(archive_, to, want);
     if (n < 0) {
-        error_ = archive_error_string(archive_) != nullptr ? archive_error_string(archive_)
-                                                           : "it is damaged";
+        error_ = failure(archive_);
         ended_ = true;
         return 0;
     }
