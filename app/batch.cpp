@@ -42,9 +42,7 @@
 #include "console/console.h"
 #include "console/exit.h"
 #include "console/messages.h"
-#include "console/waits.h"
 #include "files/output_file.h"
-#include "play/play.h"
 
 namespace klarven {
 
@@ -389,7 +387,6 @@ private:
                 ++job.written;
             }
             job.current = size_t(take_number(report, at));
-            job.report.current = job.current;
             const uint64_t outcome = take_number(report, at);
             if (at <= report.size() && outcome <= report.size() - at) {
                 job.report.outcome = report.substr(at, outcome);
@@ -474,10 +471,6 @@ public:
         return n;
     }
 };
-
-}   // namespace
-
-namespace {
 
 // The rows of the terminal standard error shows, or 0 when it is no terminal.
 size_t terminal_rows()
@@ -630,7 +623,6 @@ BatchResult run_batch(const std::vector<BatchFile>& files, int workers, const Ba
             ++job.written;
         }
         job.current = done.current;
-        job.report.current = done.current;
         job.report.outcome = std::move(done.outcome);
         job.report.notes = std::move(done.notes);
         given[i] = true;
