@@ -349,21 +349,18 @@ int convert_batch(const RunMode& mode, const std::vector<Match>& matches,
     return batch.ok ? 0 : 98;
 }
 
-// The end of a run that writes files: the gallery's indexes (/html), then one line on standard
-// error that sums up what was written, left as it was (/update) and skipped, after a batch or
-// with /update. The run's exit code, from `code`.
-int finish_export(const std::vector<Match>& matches, const std::vector<FileOutcome>& outcomes,
-                  ExportCount count, bool batch, int code)
+// The end of a run that writes files: the gallery's indexes (/html; `folders` the one of each
+// match), then one line on standard error that sums up what was written, left as it was
+// (/update) and skipped, after a batch or with /update. The run's exit code, from `code`.
+int finish_export(const std::vector<Match>& matches, const std::vector<std::string>& folders,
+                  const std::vector<FileOutcome>& outcomes, ExportCount count, bool batch, int code)
 {
     // Descriptions alone (/json) write no pictures to sum up.
     if (opt.PNG_EXPORT == OFF && opt.GIF_EXPORT == OFF) {
         return code;
     }
     if (run_args.html && outcomes.size() == matches.size()) {
-        std::vector<std::string> folders, written;
-        for (const Match& match : matches) {
-            folders.push_back(gallery_folder(match));
-        }
+        std::vector<std::string> written;
         int current = 0;
         if (!write_gallery_indexes(run_args.out_dir, matches, folders, outcomes, run_args.update,
                                    written, current) &&
@@ -486,8 +483,9 @@ int klarven_main(int argc, char** argv)
     if (const int code = mode.start(matches); code != 0) {
         return code;
     }
+    // The folder of each match's pictures, for the gallery's plan and, at the end, its indexes.
+    std::vector<std::string> folders;
     if (!mode.interactive && run_args.html) {
-        std::vector<std::string> folders;
         for (const Match& match : matches) {
             folders.push_back(gallery_folder(match));
         }
@@ -521,7 +519,7 @@ int klarven_main(int argc, char** argv)
         }
         code = outputs.failed || outputs.limited || outputs.unmatched ? 98 : 0;
     }
-    return mode.interactive ? code : finish_export(matches, outcomes, count, batch, code);
+    return mode.interactive ? code : finish_export(matches, folders, outcomes, count, batch, code);
 }
 
 }   // namespace klarven

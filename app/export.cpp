@@ -362,10 +362,9 @@ std::string page_listing(const Match& match)
 
 bool export_page(const Match& match, std::vector<std::string>& written, FileOutcome& outcome)
 {
-    std::string root, rel;
-    picture_folder(match, root, rel);
-    const std::string name = page_name(root + rel, match);
-    const PicturePage page = picture_page(match, root + rel, outcome);
+    const std::string folder = gallery_folder(match);
+    const std::string name = page_name(folder, match);
+    const PicturePage page = picture_page(match, folder, outcome);
     if (run_args.update && begins_with(name, input_time(match), page.head)) {
         outcome.page = true;
         ++outcome.current;
