@@ -9,8 +9,6 @@ namespace klarven {
 // Esc, graphics start-up failures). The console must have been chosen before (console_init).
 int klarven_main(int argc, char** argv);
 
-// ---- the steps klarven_main is made of ----
-
 // Every state record of the program back to its start value (tests, fuzzers, benchmarks).
 void reset_all_state();
 
