@@ -277,7 +277,7 @@ inline Result run_program(const Run& run)
     return result;
 }
 
-// A fresh folder for one test, removed afterwards.
+// Writes `bytes` to `path`, making the folders on its way.
 inline void write_file(const fs::path& path, const std::string& bytes)
 {
     if (path.has_parent_path()) {
