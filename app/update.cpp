@@ -1,10 +1,10 @@
 // Marks and the freshness of files already written.
 #include "app/update.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "files/folder.h"
 #include "state/options.h"
 #include "state/version.h"
 #include "stream/serial_line.h"
@@ -35,19 +35,15 @@ int64_t changed_ns(const struct stat& st)
     return int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
 
-// The regular file `path` opened for reading when it changed no earlier than `since`; -1
-// otherwise. Never through a link: a link is no file this program wrote.
-int open_fresh(const std::string& path, int64_t since)
+// The regular file `path` opened for reading when it changed no earlier than `since`, `st`
+// what it is; -1 otherwise. Never through a link: a link is no file this program wrote.
+int open_fresh(const std::string& path, int64_t since, struct stat& st)
 {
     if (since < 0) {
         return -1;
     }
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        return -1;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || changed_ns(st) < since) {
+    const int fd = open_no_follow(path, st);
+    if (fd >= 0 && (!S_ISREG(st.st_mode) || changed_ns(st) < since)) {
         ::close(fd);
         return -1;
     }
@@ -58,12 +54,12 @@ int open_fresh(const std::string& path, int64_t since)
 // nothing more).
 bool holds(const std::string& path, int64_t since, const std::string& head, bool whole)
 {
-    const int fd = open_fresh(path, since);
+    struct stat st {};
+    const int fd = open_fresh(path, since, st);
     if (fd < 0) {
         return false;
     }
-    struct stat st {};
-    if (whole && (::fstat(fd, &st) != 0 || size_t(st.st_size) != head.size())) {
+    if (whole && size_t(st.st_size) != head.size()) {
         ::close(fd);
         return false;
     }
@@ -126,7 +122,8 @@ int64_t input_time(const Match& match)
 bool up_to_date(const std::string& path, int64_t since, const std::string& mark,
                 std::string (*read_mark)(int fd))
 {
-    const int fd = open_fresh(path, since);
+    struct stat st {};
+    const int fd = open_fresh(path, since, st);
     if (fd < 0) {
         return false;
     }
