@@ -68,9 +68,10 @@ bool open_match_input(const Match& match, std::string& why)
         auto source = std::make_unique<ArchiveSource>();
         const std::string too_large =
             match.declared
-                ? "it unpacks to more than the " + std::to_string(match.most) + " bytes it declares"
-                : "it unpacks to more than the limit of " + size_limit_text(match.most);
-        if (source->open(match.archive, match.entry, match.stored, match.most, too_large, why)) {
+                ? "it unpacks to more than the " + std::to_string(match.most()) +
+                      " bytes it declares"
+                : "it unpacks to more than the limit of " + size_limit_text(match.most());
+        if (source->open(match.archive, match.entry, match.stored, match.most(), too_large, why)) {
             ripfile.open_source(std::move(source));
             return true;
         }

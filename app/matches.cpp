@@ -254,7 +254,6 @@ public:
             m.entry = entry.index;
             m.size = entry.size;
             m.declared = entry.size_known;
-            m.most = entry.size_known ? entry.size : kMemberLimit;
             m.local = stem + m.member_folder();
             m.place = rel + m.local;
             take_identity(m, st);
@@ -266,13 +265,13 @@ public:
                 m.problem = "it is not a regular file";
             } else if (entry.encrypted) {
                 m.problem = "it is encrypted";
-            } else if (m.most > kMemberLimit) {
-                m.problem = "it unpacks to " + std::to_string(m.most) +
+            } else if (m.most() > kMemberLimit) {
+                m.problem = "it unpacks to " + std::to_string(m.most()) +
                             " bytes, more than the limit of " + size_limit_text(kMemberLimit);
             } else if (!seen.insert(m.member).second) {
                 m.problem = "the archive holds a member of this name before it";
             } else {
-                total += m.most;
+                total += m.most();
             }
             members.push_back(std::move(f));
         }

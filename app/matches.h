@@ -9,6 +9,13 @@
 
 namespace klarven {
 
+// The most a member of an archive may unpack to, and the most that all the members of one
+// archive a run reads may unpack to together.
+constexpr uint64_t kMemberLimit = uint64_t(64) << 20;
+constexpr uint64_t kArchiveLimit = uint64_t(1) << 30;
+// A limit as a message names it: "64 MB", "1 GB" (whole megabytes or gigabytes).
+std::string size_limit_text(uint64_t bytes);
+
 struct Match {
     std::string given;             // the argument it was found by, as given
     std::string dir;               // the folder it was found in ("" for the current one); for a
@@ -22,7 +29,6 @@ struct Match {
     std::string member;
     std::string stored;     // the member's name as the archive stores it
     size_t entry = 0;       // its place among the archive's entries
-    uint64_t most = 0;      // the most bytes it may unpack to: its declared size, or the limit
     bool declared = true;   // the archive declares its size
     // Where its pictures go: `place` under /out's folder, `local` under `dir` without /out
     // ("" or a relative folder ending in '/'; a member of pack.zip goes into "pack/").
@@ -40,6 +46,8 @@ struct Match {
     // The file read for it: the file itself, or the archive.
     std::string file() const { return archive.empty() ? dir + name : archive; }
     bool in_archive() const { return !archive.empty(); }
+    // The most bytes a member may unpack to: its declared size, or the limit.
+    uint64_t most() const { return declared ? size : kMemberLimit; }
     // The folder of the member inside its archive ("" or ending in '/').
     std::string member_folder() const { return member.substr(0, member.rfind('/') + 1); }
     // What it is read from, as one text: equal for two matches when both are standard input,
@@ -47,13 +55,6 @@ struct Match {
     // be shown.
     std::string identity() const;
 };
-
-// The most a member of an archive may unpack to, and the most that all the members of one
-// archive a run reads may unpack to together.
-constexpr uint64_t kMemberLimit = uint64_t(64) << 20;
-constexpr uint64_t kArchiveLimit = uint64_t(1) << 30;
-// A limit as a message names it: "64 MB", "1 GB" (whole megabytes or gigabytes).
-std::string size_limit_text(uint64_t bytes);
 
 // Screen-file extensions: an archive named without a pattern stands for its members whose
 // names end in one of these (in any case).
