@@ -250,9 +250,8 @@ struct Seed {
 
 constexpr size_t kMaxSeeds = size_t(1) << 20;
 
-// Rows are scanned eight pixels at a time as little-endian 64-bit words: byte i of a word is
-// the pixel at the word's address + i.
-static_assert(std::endian::native == std::endian::little);
+// Rows are scanned eight pixels at a time as 64-bit words (scan::load8): byte i of a word is
+// the pixel at the word's address + i, whatever the machine's byte order.
 
 // The first column in [from, to] whose pixel is `value`, or to + 1.
 int find_eq(const uint8_t* row, int from, int to, uint8_t value)

@@ -21,7 +21,7 @@ inline const uint8_t* bitmap_glyph14(uint8_t ch)
 
 // Whether settextstyle may select `font`: 0 to 4 always, 5 to 10 once registered.
 bool font_available(int font);
-// Forgets the registered fonts and their layouts when a graphics session ends.
+// Forgets the registered fonts when a graphics session ends.
 void forget_registered_fonts();
 
 }   // namespace klarven
