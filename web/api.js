@@ -91,10 +91,6 @@ function sgr(params, attr) {
     return fg | (bg << 5) | (blink << 8);
 }
 
-// The text a terminal receives from the listing, as the lines of a log: what a file or a pipe
-// receives (a move back or up starts a new line, a move along the row pads with spaces, a
-// cleared screen ends the line begun), each stretch of text in its colours. It is read a piece
-// at a time, as the listing is made; `commands` holds the line each command's entry starts on.
 // A list of integers that grows, kept in one typed array.
 class Ints {
     constructor() {
@@ -112,6 +108,10 @@ class Ints {
     }
 }
 
+// The text a terminal receives from the listing, as the lines of a log: what a file or a pipe
+// receives (a move back or up starts a new line, a move along the row pads with spaces, a
+// cleared screen ends the line begun), each stretch of text in its colours. It is read a piece
+// at a time, as the listing is made; `commands` holds the line each command's entry starts on.
 class Listing {
     constructor(keepTerminal) {
         this.keepTerminal = keepTerminal;
