@@ -142,10 +142,7 @@
                 screens.push({ name: file.name, bytes, size: file.size, note });
             }
         }
-        for (const icon of icons.values()) {
-            drawer.addIcon(icon.name, icon.bytes);
-            helper.addIcon(icon.name, icon.bytes);
-        }
+        giveIcons();
         screens.sort((a, b) => (a.name < b.name ? -1 : a.name > b.name ? 1 : 0));
         if (screens.length > 0) {
             const first = files.length;
@@ -153,6 +150,14 @@
             open(first);
         } else if (current >= 0) {
             open(current);   // new icons: the file again, with them
+        }
+    }
+
+    // Every icon file opened so far, to both instances.
+    function giveIcons() {
+        for (const icon of icons.values()) {
+            drawer.addIcon(icon.name, icon.bytes);
+            helper.addIcon(icon.name, icon.bytes);
         }
     }
 
@@ -203,10 +208,7 @@
         screen.dataset.state = 'error';
         say(`Cannot draw ${file.name}: ${error.message}`, true);
         [drawer, helper] = await Promise.all([Klarven.load(), Klarven.load()]);
-        for (const icon of icons.values()) {
-            drawer.addIcon(icon.name, icon.bytes);
-            helper.addIcon(icon.name, icon.bytes);
-        }
+        giveIcons();
     }
 
     function showSauce(sauce) {
