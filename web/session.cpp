@@ -337,7 +337,6 @@ EMSCRIPTEN_KEEPALIVE void list_open(const uint8_t* data, size_t size, int extend
     opt.COMMAND_ONLY = ON;
     // The heading names the file as it is called: a page has no typed name to complete.
     drv.file = name;
-    listing_run = ListingRun{};
     listing_run.open = true;
     listing_run.limit = static_cast<size_t>(limit);
     console_init(ConsoleMode::Terminal);
