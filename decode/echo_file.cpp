@@ -1,12 +1,9 @@
 #include "decode/echo_file.h"
 
-#include "base/format.h"
-
 #include <cstdarg>
-#include <cstdint>
-#include <cstdio>
 #include <cstring>
-#include <vector>
+
+#include "base/format.h"
 
 namespace klarven {
 
