@@ -16,8 +16,8 @@
 //             code page 437 character it shows; a byte without one is a space.
 //
 // Blank lines, and lines whose first character is a '#' followed by a blank or nothing, are
-// comments. Any departure from the format stops
-// the build with the file, the line and what was expected.
+// comments. Any departure from the format stops the build with the file, the line and what was
+// expected.
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -238,6 +238,13 @@ void write_stroke_font(std::ostream& out, const std::string& name, Source& src)
     const int capital = read_metric(src, "capital");
     std::ostringstream points, table;
     int npoints = 0;
+    // One more point of the list, twelve to a line.
+    const auto add_point = [&](int x, int y) {
+        points << x << ',' << y << ',';
+        if (++npoints % 12 == 0) {
+            points << "\n    ";
+        }
+    };
     std::string space_entry;   // what a character without a glyph of its own gets
     int c = kFirstStrokeChar;
     while (c <= kLastAsciiChar || !src.done()) {
@@ -270,10 +277,7 @@ void write_stroke_font(std::ostream& out, const std::string& name, Source& src)
         while (!src.done() && src.peek().text.rfind("glyph ", 0) != 0) {
             const Line& stroke = src.take();
             if (!first_stroke) {
-                points << kPenUp << ",0,";
-                if (++npoints % 12 == 0) {
-                    points << "\n    ";
-                }
+                add_point(kPenUp, 0);
             }
             first_stroke = false;
             for (const std::string& p : words(stroke.text)) {
@@ -284,10 +288,7 @@ void write_stroke_font(std::ostream& out, const std::string& name, Source& src)
                     y > 127) {
                     src.fail_at(stroke, "a point is \"x,y\", each from -127 to 127: " + p);
                 }
-                points << x << ',' << y << ',';
-                if (++npoints % 12 == 0) {
-                    points << "\n    ";
-                }
+                add_point(x, y);
             }
         }
         table << "    {" << advance << ", " << first << ", " << (npoints - first) << "},\n";
