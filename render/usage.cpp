@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "device/graphics.h"
 #include "render/draw_state.h"
 #include "render/private/bezier.h"
 #include "render/private/extended.h"
@@ -24,8 +25,8 @@ namespace klarven {
 
 namespace {
 
-constexpr int kFirstLaterFont = 5;   // fonts 5 to 10 exist only in the extended profile
-constexpr int kLastLaterFont = 10;
+// Fonts 5 to 10 (the script font to the last) exist only in the extended profile.
+constexpr int kFirstLaterFont = static_cast<int>(BgiFontId::Script);
 
 // Whether both profiles draw the button much alike: a plain button, neither from the clipboard
 // nor from an icon (the extended profile draws no other kind, and stamps the image in place of
@@ -101,7 +102,7 @@ void note_rip_usage()
     switch (info.id) {
     case RipId::RIP_FONT_STYLE: {
         const int font = rip_arg_at(info, 0);
-        if (font >= kFirstLaterFont && font <= kLastLaterFont) {
+        if (font >= kFirstLaterFont && font <= kLastFont) {
             usage.note_extended("font " + std::to_string(font));
         } else if (font >= 1 && font < kFirstLaterFont) {
             // The extended profile lays the stroked fonts out on the edition's own metrics.
