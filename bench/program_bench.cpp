@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -116,6 +117,25 @@ double run(const std::vector<std::string>& args, const std::string& out = "/dev/
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
 }
 
+// Times one run of klarven with `args` an iteration, standard output into `out`, each after
+// `before` (untimed); false, with the benchmark failed, when a run failed.
+bool time_runs(benchmark::State& state, const std::vector<std::string>& args,
+               const std::string& out = "/dev/null", const std::function<void()>& before = {})
+{
+    for (auto _ : state) {
+        if (before) {
+            before();
+        }
+        const double seconds = run(args, out);
+        if (seconds < 0) {
+            state.SkipWithError("klarven failed");
+            return false;
+        }
+        state.SetIterationTime(seconds);
+    }
+    return true;
+}
+
 bool ready(benchmark::State& state)
 {
     if (scratch().files == 0) {
@@ -125,13 +145,27 @@ bool ready(benchmark::State& state)
     return true;
 }
 
+// What reports a process's peak memory.
+constexpr const char* kTime = "/usr/bin/time";
+
+// The peak memory in KB that time wrote into `report`: its last word (before it, time says so
+// when the exit code was not 0); 0 without one.
+double reported_peak_kb(const std::string& report)
+{
+    std::ifstream in(report);
+    std::string word, last;
+    while (in >> word) {
+        last = word;
+    }
+    return std::atof(last.c_str());
+}
+
 // The largest memory any process of one more run of klarven with `args` held, in MB, as
 // /usr/bin/time reports it (0 without it). A process started from this one would count this
 // one's memory too until it runs klarven, and this one has grown with every benchmark before;
 // time is small when it starts klarven.
 double peak_mb(const std::vector<std::string>& args)
 {
-    constexpr const char* kTime = "/usr/bin/time";
     if (access(kTime, X_OK) != 0) {
         return 0;
     }
@@ -141,8 +175,7 @@ double peak_mb(const std::vector<std::string>& args)
     if (run(timed, "/dev/null", kTime) < 0) {
         return 0;
     }
-    double kb = 0;
-    std::ifstream(report) >> kb;
+    const double kb = reported_peak_kb(report);
     fs::remove(report);
     return kb / 1024.0;
 }
@@ -167,14 +200,8 @@ void corpus_run(benchmark::State& state, const std::vector<std::string>& options
     }
     std::vector<std::string> args{"*.RIP"};
     args.insert(args.end(), options.begin(), options.end());
-    for (auto _ : state) {
-        scratch().remove_outputs();
-        const double seconds = run(args);
-        if (seconds < 0) {
-            state.SkipWithError("klarven failed");
-            return;
-        }
-        state.SetIterationTime(seconds);
+    if (!time_runs(state, args, "/dev/null", [] { scratch().remove_outputs(); })) {
+        return;
     }
     state.counters["files/s"] = benchmark::Counter(double(scratch().files * state.iterations()),
                                                    benchmark::Counter::kIsRate);
@@ -246,14 +273,7 @@ void BM_ProgramPngOneSmallFile(benchmark::State& state)
     if (!ready(state)) {
         return;
     }
-    for (auto _ : state) {
-        const double seconds = run({"CITY.RIP", "/png"});
-        if (seconds < 0) {
-            state.SkipWithError("klarven failed");
-            return;
-        }
-        state.SetIterationTime(seconds);
-    }
+    time_runs(state, {"CITY.RIP", "/png"});
 }
 BENCHMARK(BM_ProgramPngOneSmallFile)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -264,15 +284,9 @@ void BM_ProgramPngToStdout(benchmark::State& state)
         return;
     }
     const std::string out = (scratch().dir / "picture.out").string();
-    for (auto _ : state) {
-        const double seconds = run({"CITY.RIP", "/png", "/out", "-"}, out);
-        if (seconds < 0) {
-            state.SkipWithError("klarven failed");
-            return;
-        }
-        state.SetIterationTime(seconds);
+    if (time_runs(state, {"CITY.RIP", "/png", "/out", "-"}, out)) {
+        fs::remove(out);
     }
-    fs::remove(out);
 }
 BENCHMARK(BM_ProgramPngToStdout)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -312,7 +326,6 @@ void BM_ProgramGifOfALargeFile(benchmark::State& state)
         }
     }
     // Run under /usr/bin/time, when there is one, for the peak memory (see peak_mb()).
-    constexpr const char* kTime = "/usr/bin/time";
     const std::string report = (scratch().dir / "peak.txt").string();
     const bool timed = access(kTime, X_OK) == 0;
     std::vector<std::string> args{"big/G?.RIP", "/gif", "/j", std::to_string(files)};
@@ -335,13 +348,7 @@ void BM_ProgramGifOfALargeFile(benchmark::State& state)
             state.SkipWithError("klarven failed");
             return;
         }
-        // The figure is the report's last word: before it, time says that the exit code was 98.
-        std::ifstream in(report);
-        std::string word, last;
-        while (in >> word) {
-            last = word;
-        }
-        peak_kb = std::max(peak_kb, std::atof(last.c_str()));
+        peak_kb = std::max(peak_kb, reported_peak_kb(report));
     }
     std::error_code ignored;
     fs::remove_all(dir, ignored);
@@ -363,25 +370,22 @@ void BM_ProgramListingToFile(benchmark::State& state)
     }
     const char* option = state.range(0) == 0 ? "/o" : "/of";
     const std::string out = (scratch().dir / "listing.out").string();
-    for (auto _ : state) {
-        const double seconds = run({"*.RIP", option}, out);
-        if (seconds < 0) {
-            state.SkipWithError("klarven failed");
-            return;
-        }
-        state.SetIterationTime(seconds);
+    if (!time_runs(state, {"*.RIP", option}, out)) {
+        return;
     }
     state.SetLabel(option);
     state.SetBytesProcessed(int64_t(scratch().bytes * state.iterations()));
 }
 BENCHMARK(BM_ProgramListingToFile)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// The archives of the gallery's tree.
+constexpr int kPacks = 20;
+
 // A tree of archives made once in the scratch folder: packs/00/pack.zip to packs/19/pack.zip, each
 // holding every screen file of the corpus in a folder of its own, as art packs come.
 const std::string& pack_tree()
 {
     static const std::string pattern = [] {
-        constexpr int kPacks = 20;
         std::vector<klarven::support::ZipMember> members;
         for (const fs::path& p :
              klarven::support::files_in(klarven::support::corpus_dir(), ".rip")) {
@@ -419,19 +423,16 @@ void BM_ProgramGallery(benchmark::State& state, bool update)
         state.SkipWithError("klarven failed");
         return;
     }
-    for (auto _ : state) {
+    const auto fresh_site = [&] {
         if (!update) {
             fs::remove_all(site);
         }
-        const double seconds = run(update ? again : args);
-        if (seconds < 0) {
-            state.SkipWithError("klarven failed");
-            return;
-        }
-        state.SetIterationTime(seconds);
+    };
+    if (!time_runs(state, update ? again : args, "/dev/null", fresh_site)) {
+        return;
     }
     state.counters["files/s"] = benchmark::Counter(
-        double(20 * scratch().files * state.iterations()), benchmark::Counter::kIsRate);
+        double(kPacks * scratch().files * state.iterations()), benchmark::Counter::kIsRate);
     state.counters["peak_MB"] = peak_mb(update ? again : args);
     uintmax_t bytes = 0;
     for (const auto& entry : fs::recursive_directory_iterator(site)) {
