@@ -44,7 +44,6 @@ struct FileUsage {
     // that set the position anew.
     bool position_moved_by_text = false;
 
-    bool uses_extended() const { return !extended.empty(); }
     bool asked_for_icon(std::string_view name) const
     {
         for (const Icon& icon : icons) {
