@@ -65,8 +65,7 @@ InputStream& InputStream::operator=(InputStream&& other) noexcept
         limit_ = other.limit_;
         source_ = std::move(other.source_);
         error_ = std::move(other.error_);
-        late_record_ = std::move(other.late_record_);
-        late_sauce_ = other.late_sauce_;
+        late_sauce_ = std::move(other.late_sauce_);
         start_ = other.start_;
         size_ = other.size_;
         fd_ = other.fd_;
@@ -169,8 +168,7 @@ void InputStream::close()
     limit_ = UINT64_MAX;
     source_.reset();
     error_.clear();
-    late_record_ = SauceRecord{};
-    late_sauce_ = false;
+    late_sauce_.reset();
     start_ = 0;
     size_ = 0;
     fd_ = -1;
@@ -239,8 +237,7 @@ void InputStream::read_more()
             SauceRecord record;
             if (sauce_parse(window_, filled_, record)) {
                 limit_ = base_ + record.data_size;
-                late_record_ = std::move(record);
-                late_sauce_ = true;
+                late_sauce_ = std::move(record);
             }
             hold_tail_ = false;
         }

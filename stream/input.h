@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "stream/sauce.h"
@@ -86,7 +87,7 @@ public:
     // keeps the last bytes back until then and cuts there, and this returns false.
     bool cut_sauce(SauceRecord& out);
     // The record cut_sauce could only find at the end, once the input was read to there.
-    const SauceRecord* sauce_at_end() const { return late_sauce_ ? &late_record_ : nullptr; }
+    const SauceRecord* sauce_at_end() const { return late_sauce_ ? &*late_sauce_ : nullptr; }
     // Why the input ended early, "" when it did not: a source's reason, a failed read, or a
     // regular file that became shorter than it was when opened.
     std::string read_error() const { return source_ ? source_->error() : error_; }
@@ -111,9 +112,8 @@ private:
     uint64_t base_ = 0;             // input offset of the window's first byte
     uint64_t limit_ = UINT64_MAX;   // input offset where the screen ends
     std::unique_ptr<ByteSource> source_;
-    std::string error_;   // why reading the descriptor ended early
-    SauceRecord late_record_;
-    bool late_sauce_ = false;
+    std::string error_;                       // why reading the descriptor ended early
+    std::optional<SauceRecord> late_sauce_;   // what sauce_at_end() gives
     uint64_t start_ = 0;   // input offset of the first byte (a descriptor's position)
     uint64_t size_ = 0;    // a regular file's or a memory stream's size
     int fd_ = -1;
