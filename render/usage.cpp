@@ -102,11 +102,9 @@ void note_rip_usage()
     switch (info.id) {
     case RipId::RIP_FONT_STYLE: {
         const int font = rip_arg_at(info, 0);
+        // Fonts 1 to 4 are drawn alike by both profiles; the later ones only by the extended.
         if (font >= kFirstLaterFont && font <= kLastFont) {
             usage.note_extended("font " + std::to_string(font));
-        } else if (font >= 1 && font < kFirstLaterFont) {
-            // The extended profile lays the stroked fonts out on the edition's own metrics.
-            usage.note_extended_alike("stroked text");
         }
         break;
     }

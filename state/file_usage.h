@@ -10,9 +10,9 @@
 //   - `plainly_different`: those entries of `extended` whose picture differs plainly between
 //     the profiles, which the hint names: the extended set's commands, the later fonts, and the
 //     rules whose effect is large (a figure drawn or left out, text elsewhere, a button drawn
-//     only by one profile or from an image). The rules that draw nearly alike (stroked text on
-//     other metrics, a curve's last steps, the borders and label of a plain button) are
-//     noted with note_extended_alike and stay out of it.
+//     only by one profile or from an image). The rules that draw nearly alike (a curve's last
+//     steps, the borders and label of a plain button) are noted with note_extended_alike and
+//     stay out of it.
 //   - `icons`: every icon file the file asks for (RIP_LOAD_ICON, and icon buttons), once each,
 //     by the name it is looked up under, and whether it was found in the icon folders.
 //

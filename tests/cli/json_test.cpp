@@ -136,7 +136,7 @@ TEST(Json, DescribesEveryFileWhateverItHolds)
           {"palette", "[0,2,2,3,4,5,20,7,56,57,58,59,60,61,62,63]"},
           {"bytes", R"({"ansi":4,"other":1,"rip":41,"text":4,"wildcat":6})"},
           {"icons", "[]"},
-          {"extended", R"(["stroked text"])"},
+          {"extended", "[]"},
           {"written", "[]"},
           {"limited", "false"}}},
         {"hostile SAUCE record and name",
