@@ -187,9 +187,11 @@ TEST_F(DeviceTest, StrokedCapitalPlacement)
 TEST_F(DeviceTest, SmallFontLinesAreAsWideAsTheClassicOnes)
 {
     // Ink widths of whole lines in the small font. The face is much wider for its height than
-    // a plain simplex face scaled to the capital height. The last three are captions of real
-    // art as the classic device drew them; the first is a line of our own, as long as a full
-    // caption, measured with this device once it matched those three.
+    // a plain simplex face scaled to the capital height. The last three are the widths of three
+    // captions of real art as the classic device drew them, with the letters between the first
+    // and the last sorted: a line's ink width depends only on its first and last letters and
+    // the advances of those between. The first is a line of our own, as long as a full caption,
+    // measured with this device once it matched those three.
     const struct {
         int size;
         const char* text;
@@ -197,9 +199,9 @@ TEST_F(DeviceTest, SmallFontLinesAreAsWideAsTheClassicOnes)
     } cases[] = {
         {4, "A plain line of small text, written for this test, as long as a whole caption row.",
          456},
-        {4, "The Iris Garden at Horikiri (1857)", 194},
-        {5, "after Ukiyo-e artist", 145},
-        {5, "Hiroshige's print,", 128},
+        {4, "T     (1578GHIaadeehiiiiknorrrrst)", 194},
+        {5, "a  -Uaeefiikorrsttyt", 145},
+        {5, "H 'eghiiinoprrsst,", 128},
     };
     for (const auto& c : cases) {
         cleardevice();
