@@ -15,8 +15,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 
 namespace klarven {
 
@@ -68,6 +70,84 @@ int open_regular(const std::string& path)
     return fd;
 }
 
+// Whether the bytes of the regular file `fd` could be one of the formats new_reader() takes:
+// libarchive is asked only then, since setting up its readers costs more than reading a small
+// screen file whole. The test is wider than libarchive's own: a signature at the start (the
+// compressed streams, 7z, CAB, cpio, RAR, ZIP, and executables that may carry a self-extracting
+// archive), an LHA header, a tar header whose checksum holds, an ISO 9660 volume descriptor, or
+// the end record of a ZIP anywhere in its last 64 KB (a ZIP after other bytes).
+bool may_be_archive(int fd)
+{
+    struct stat st {};
+    uint8_t head[512];
+    const ssize_t got = ::fstat(fd, &st) == 0 ? ::pread(fd, head, sizeof head, 0) : -1;
+    if (got < 0) {
+        return true;   // libarchive says why it cannot be read
+    }
+    const auto n = static_cast<size_t>(got);
+    const auto at = [&](size_t offset, std::string_view magic) {
+        return n >= offset + magic.size() &&
+               std::memcmp(head + offset, magic.data(), magic.size()) == 0;
+    };
+    using namespace std::string_view_literals;
+    // clang-format off
+    static constexpr std::string_view kSignatures[] = {
+        "\x1f\x8b"sv, "\x1f\x9d"sv, "BZh"sv, "\x04\x22\x4d\x18"sv, "\x02\x21\x4c\x18"sv, "LZIP"sv,
+        "\xfd\x37zXZ\0"sv, "\x28\xb5\x2f\xfd"sv, "\x5d\0\0"sv,                   // the compressed streams
+        "7z\xbc\xaf\x27\x1c"sv, "MSCF"sv, "07070"sv, "\xc7\x71"sv, "\x71\xc7"sv, "Rar!"sv, "PK"sv,
+        "MZ"sv, "\x7f\x45LF"sv,                                                    // executables
+    };
+    // clang-format on
+    for (const std::string_view magic : kSignatures) {
+        if (at(0, magic)) {
+            return true;
+        }
+    }
+    if (n >= 7 && head[2] == '-' && head[6] == '-' && (at(3, "lh") || at(3, "lz") || at(3, "pm"))) {
+        return true;
+    }
+    if (n == sizeof head) {
+        // A tar header: its checksum field (octal, at 148) is the sum of the block's bytes with
+        // that field read as blanks, unsigned or signed as old tars wrote it.
+        unsigned stored = 0;
+        bool digits = false;
+        for (size_t i = 148; i < 156; ++i) {
+            if (head[i] >= '0' && head[i] <= '7') {
+                stored = stored * 8 + (head[i] - '0');
+                digits = true;
+            } else if (digits || (head[i] != ' ' && head[i] != '\0')) {
+                break;
+            }
+        }
+        unsigned sum = 0;
+        int signed_sum = 0;
+        for (size_t i = 0; i < sizeof head; ++i) {
+            const uint8_t b = i >= 148 && i < 156 ? uint8_t{' '} : head[i];
+            sum += b;
+            signed_sum += static_cast<int8_t>(b);
+        }
+        if (digits && (stored == sum || static_cast<int>(stored) == signed_sum)) {
+            return true;
+        }
+        if (at(257, "ustar")) {
+            return true;
+        }
+    }
+    char cd[5];
+    if (st.st_size >= 32774 && ::pread(fd, cd, sizeof cd, 32769) == sizeof cd &&
+        std::memcmp(cd, "CD001", sizeof cd) == 0) {
+        return true;
+    }
+    // A ZIP's end record (22 bytes and a comment of up to 64 KB, a ZIP64 locator before it).
+    const auto size = static_cast<size_t>(st.st_size);
+    std::string tail(std::min<size_t>(size, 22 + 65535 + 20), '\0');
+    const ssize_t tail_got =
+        ::pread(fd, tail.data(), tail.size(), static_cast<off_t>(size - tail.size()));
+    return tail_got < 0 ||
+           std::string_view(tail.data(), static_cast<size_t>(tail_got)).find("PK\x05\x06") !=
+               std::string_view::npos;
+}
+
 // While it lives, this thread converts names as a UTF-8 locale does: libarchive gives every
 // name it reads in the locale's character set, and the program's own locale ("C") would lose
 // every name flagged as UTF-8. Names stored without a character set come as their bytes.
@@ -112,12 +192,16 @@ public:
             ::close(fd_);
         }
     }
-    // False when the file cannot be opened; reason() says why.
-    bool open(const std::string& path)
+    // False when the file cannot be opened; reason() says why. With `archives_only`, also false
+    // (and no reason) when its bytes cannot be an archive at all.
+    bool open(const std::string& path, bool archives_only = false)
     {
         fd_ = open_regular(path);
         if (fd_ < 0) {
             reason_ = errno != 0 ? std::strerror(errno) : "it is not a regular file";
+            return false;
+        }
+        if (archives_only && !may_be_archive(fd_)) {
             return false;
         }
         a_ = new_reader();
@@ -194,7 +278,7 @@ bool list_archive(const std::string& path, ArchiveListing& out)
     out = ArchiveListing{};
     const Utf8Names names;
     Reader reader;
-    if (!reader.open(path)) {
+    if (!reader.open(path, true)) {
         out.error = reader.reason();
         return false;
     }

@@ -693,6 +693,11 @@ int console_write_error()
     return write_error;
 }
 
+void stdout_write(const char* text)
+{
+    write_text(text, std::strlen(text), kStdoutColor);
+}
+
 int stdout_printf(const char* format, ...)
 {
     va_list args;

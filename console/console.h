@@ -59,6 +59,8 @@ void stdout_write_utf8(const std::string& text);
 int console_write_error();
 // `printf` of the program: to standard output at the cursor, each LF sent as CR LF.
 int stdout_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// As stdout_printf("%s", text), without formatting: for fixed lines written once a command.
+void stdout_write(const char* text);
 void gotoxy(int column, int row);
 int wherex();
 int wherey();

@@ -92,7 +92,7 @@ void list_command()
     const bool shown = listing.FIRST_TIME == OFF;
     const auto type_line = [shown](const char* line) {
         if (shown) {
-            stdout_printf("%s", line);
+            stdout_write(line);
         }
     };
     switch (cmd.COMMAND_TYPE) {

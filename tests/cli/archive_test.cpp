@@ -51,6 +51,8 @@ TEST(Archives, MembersAreDrawnAsTheFilesTheyHold)
     write_file(dir / "pack.dat", zip);   // an archive by its content, whatever its name
     write_file(dir / "old.lzh", support::lha_file({{"A.RIP", kScreens.at("A.RIP")},
                                                    {"B.rip", kScreens.at("B.rip")}}));
+    write_file(dir / "old.tar", support::v7_tar_file({{"A.RIP", kScreens.at("A.RIP")}}));
+    write_file(dir / "sfx.exe", "not an archive at its start" + zip);   // found by its end
     write_file(dir / "screen.zip", kScreens.at("A.RIP"));   // a screen file, whatever its name
     const auto reference = reference_pictures(kScreens);
 
@@ -65,6 +67,9 @@ TEST(Archives, MembersAreDrawnAsTheFilesTheyHold)
         {{"pack.dat", "/png", "/out", "o"},
          {{"o/pack/A.png", "A.RIP"}, {"o/pack/x/B.png", "B.rip"}, {"o/pack/x/C.png", "C.ans"}}},
         {{"old.lzh", "/png"}, {{"old/A.png", "A.RIP"}, {"old/B.png", "B.rip"}}},
+        {{"old.tar", "/png"}, {{"old/A.png", "A.RIP"}}},
+        {{"sfx.exe", "/png", "/out", "o"},
+         {{"o/sfx/A.png", "A.RIP"}, {"o/sfx/x/B.png", "B.rip"}, {"o/sfx/x/C.png", "C.ans"}}},
         {{"screen.zip", "/png"}, {{"screen.png", "A.RIP"}}},
     };
     for (const auto& c : cases) {

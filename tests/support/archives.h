@@ -1,6 +1,6 @@
 // Small archives made in the tests themselves, byte by byte: ZIP files (stored or deflated
-// members, with any name, a link, an encrypted flag, a declared size that lies) and LHA files
-// of stored (-lh0-) members.
+// members, with any name, a link, an encrypted flag, a declared size that lies), LHA files
+// of stored (-lh0-) members and tar files in the old form, without the "ustar" mark.
 #pragma once
 
 #include <libdeflate.h>
@@ -182,6 +182,32 @@ inline std::string lha_file(const std::vector<LhaMember>& members)
     }
     out += '\0';
     return out;
+}
+
+// A tar file in the form before "ustar": nothing in a header marks it as tar but its
+// checksum (the sum of the header's bytes, the checksum field read as blanks).
+inline std::string v7_tar_file(const std::vector<LhaMember>& members)
+{
+    std::string out;
+    const auto octal = [](std::string& header, size_t at, size_t width, uint64_t value) {
+        for (size_t i = width - 1; i-- > 0; value /= 8) {   // digits, then a NUL
+            header[at + i] = char('0' + value % 8);
+        }
+    };
+    for (const LhaMember& m : members) {
+        std::string header(512, '\0');
+        header.replace(0, m.name.size(), m.name);
+        octal(header, 100, 8, 0644);
+        octal(header, 124, 12, m.data.size());
+        header.replace(148, 8, 8, ' ');
+        unsigned sum = 0;
+        for (unsigned char c : header) {
+            sum += c;
+        }
+        octal(header, 148, 7, sum);
+        out += header + m.data + std::string((512 - m.data.size() % 512) % 512, '\0');
+    }
+    return out + std::string(1024, '\0');
 }
 
 }   // namespace klarven::support
