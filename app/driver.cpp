@@ -406,15 +406,19 @@ int klarven_main(int argc, char** argv)
         ERROR_MESSAGE();
         return 99;
     }
-    if (argc == 2 && is_help(argv[1])) {
-        usage_screen(false);
-        extended_help();
-        cputs("See man klarven for the full manual.\n\r");
-        return 0;
-    }
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        stdout_printf("KLARVEN v%s\n", ver);
-        return 0;
+    // A request for help or the version wherever it stands is all the run does: the first
+    // one counts, and the other arguments are not read.
+    for (int i = 1; i < argc; ++i) {
+        if (is_help(argv[i])) {
+            usage_screen(false);
+            extended_help();
+            cputs("See man klarven for the full manual.\n\r");
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            stdout_printf("KLARVEN v%s\n", ver);
+            return 0;
+        }
     }
     outputs = RunOutputs{};
     forget_pictures_written();

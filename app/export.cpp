@@ -321,7 +321,8 @@ namespace {
 constexpr size_t kMostPageListing = 4 << 20;
 
 // The listing of `match` as its page shows it (listing_part), made as the echo file would hold it
-// (cut at kMostPageListing bytes) with the console quiet and without keys.
+// (cut at kMostPageListing bytes), less the echo file's note on its line ends, with the console
+// quiet and without keys.
 std::string page_listing(const Match& match)
 {
     const Options saved_options = opt;
@@ -341,6 +342,7 @@ std::string page_listing(const Match& match)
         SauceRecord sauce;
         sauce_cut(ripfile, sauce);
         listing.reset();
+        listing.line_end_note = false;
         listing.outfile.open_memory(kMostPageListing);
         while (!ripfile.at_end() && !listing.outfile.full()) {
             if (get_command() != 0) {

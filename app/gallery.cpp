@@ -390,18 +390,23 @@ PicturePage picture_page(const Match& match, const std::string& folder, const Fi
     if (!o.problem.empty()) {
         h += "<p>No picture: " + html_text(o.problem) + "</p>\n";
     }
-    const std::string picture = o.png ? base + ".png" : o.gif ? base + ".gif" : "";
-    if (!picture.empty()) {
-        h += "<figure><img class=\"fit\" src=\"" + href(picture) + "\" alt=\"" + title + "\"" +
-             size_attributes +
-             "><figcaption>At 4:3, as a monitor showed it</figcaption></figure>\n";
-        h += "<figure><div class=\"actual\"><img src=\"" + href(picture) + "\" alt=\"" + title +
-             "\"" + size_attributes + "></div><figcaption>Pixel for pixel</figcaption></figure>\n";
+    const auto figure = [&](const std::string& file, const char* alt_end, const char* caption) {
+        h += "<figure><img class=\"fit\" src=\"" + href(file) + "\" alt=\"" + title + alt_end +
+             "\"" + size_attributes + "><figcaption>" + caption + "</figcaption></figure>\n";
+    };
+    if (o.png) {
+        figure(base + ".png", "", "At 4:3, as a monitor showed it");
+        h += "<figure><div class=\"actual\"><img src=\"" + href(base + ".png") + "\" alt=\"" +
+             title + "\"" + size_attributes +
+             "></div><figcaption>Pixel for pixel</figcaption></figure>\n";
     }
-    if (o.gif && o.png) {
-        h += "<figure><img class=\"fit\" src=\"" + href(base + ".gif") + "\" alt=\"" + title +
-             " drawn\"" + size_attributes +
-             "><figcaption>As it arrived over the line</figcaption></figure>\n";
+    // The GIF once: two copies of one animation would play side by side; without the PNG its
+    // last frame is the picture.
+    if (o.gif) {
+        figure(base + ".gif", o.png ? " drawn" : "",
+               o.png ? "As it arrived over the line"
+                     : "As it arrived over the line, at 4:3 as a monitor showed it (with /png the "
+                       "page also shows the picture pixel for pixel)");
     }
     h += "<h2>Listing</h2>\n";
     page.tail = "</main>\n</body>\n</html>\n";

@@ -54,7 +54,7 @@ void hint_extended(const std::string& path, const std::vector<std::string>& uses
     }
     if (!fresh.empty()) {
         message(printable(path) + " uses the 1.54 edition's " + english_list(fresh) +
-                ": add /x to draw them as its artist saw them");
+                ": add /x to draw it as its artist saw it");
     }
 }
 

@@ -6,6 +6,7 @@
 #include "console/exit.h"
 #include "console/printable.h"
 #include "console/waits.h"
+#include "files/case_fold.h"
 #include "state/driver_state.h"
 #include "state/options.h"
 #include "state/version.h"
@@ -22,22 +23,15 @@ constexpr const char* kColorNames[16] = {
     "Light Red", "Light Magenta", "Yellow",    "White",
 };
 
-// The file name is shown in upper case, and the driver's own copy is changed with it.
-void upper_case_file_name()
-{
-    for (char& c : drv.file) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-}
-
 void print_heading()
 {
-    upper_case_file_name();
+    // The file name is shown in upper case, and the driver's own copy is changed with it.
+    drv.file = upper_case(drv.file);
     const std::string name = printable(drv.file);
     if (opt.OUT_TO_FILE != OFF) {
-        listing.outfile.printf("KLARVEN v%s - command listing; lines end in CR LF CR\n", ver);
+        if (listing.line_end_note) {
+            listing.outfile.printf("KLARVEN v%s - command listing; lines end in CR LF CR\n", ver);
+        }
         listing.outfile.write(kSeparatorLine);
         listing.outfile.printf("                     Klarven v%s - COMMAND ONLY option\n\r", ver);
         listing.outfile.printf("                        decoding filename: %s\n\r", name.c_str());

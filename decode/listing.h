@@ -11,10 +11,14 @@ namespace klarven {
 // opened and closed by the driver (app/).
 struct ListingState {
     int16_t FIRST_TIME = 1;   // the heading is still due
+    // Whether the heading starts with the line that says how the echo file's lines end: true
+    // for the echo file, false for a listing shown where that is not so (a web page).
+    bool line_end_note = true;
     EchoFile outfile;
     void reset()
     {
         FIRST_TIME = 1;
+        line_end_note = true;
         outfile.reset();
     }
 };

@@ -252,6 +252,57 @@ char32_t fold_case(char32_t c)
 
 namespace {
 
+// The capital of a small letter that has a one-to-one partner; any other code point itself.
+// Each small letter is the partner of one capital only, so at most one run holds it.
+char32_t capital_of(char32_t c)
+{
+    if (c < 0x80) {
+        return c >= 'a' && c <= 'z' ? c - 32 : c;
+    }
+    for (const FoldRun& r : kFoldRuns) {
+        const auto capital = static_cast<char32_t>(static_cast<int32_t>(c) - r.distance);
+        if (capital >= r.first && capital <= r.last && (capital - r.first) % r.step == 0) {
+            return capital;
+        }
+    }
+    return c;
+}
+
+void append_utf8(std::string& out, char32_t c)
+{
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+        return;
+    }
+    const int length = c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+    static constexpr uint8_t kLead[] = {0, 0, 0xC0, 0xE0, 0xF0};
+    out += static_cast<char>(kLead[length] | (c >> (6 * (length - 1))));
+    for (int k = length - 2; k >= 0; --k) {
+        out += static_cast<char>(0x80 | ((c >> (6 * k)) & 0x3F));
+    }
+}
+
+}   // namespace
+
+std::string upper_case(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t at = 0; at < text.size();) {
+        const size_t from = at;
+        const char32_t c = next_char(text, at);
+        const char32_t capital = c < kRawByte ? capital_of(c) : c;
+        if (capital == c) {
+            out.append(text.substr(from, at - from));
+        } else {
+            append_utf8(out, capital);
+        }
+    }
+    return out;
+}
+
+namespace {
+
 // The names' characters compared without regard to case; negative, zero or positive.
 int compare_folded(std::string_view a, std::string_view b)
 {

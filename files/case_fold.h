@@ -6,12 +6,17 @@
 // matches itself exactly.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace klarven {
 
 // The small letter of a capital that has a one-to-one partner; any other code point itself.
 char32_t fold_case(char32_t c);
+
+// `text` with every small letter that has a one-to-one partner made its capital ("é" -> "É");
+// every other character, and every byte that is no part of valid UTF-8, as it is.
+std::string upper_case(std::string_view text);
 
 // Whether `a` and `b` are the same name without regard to case.
 bool same_name_ignoring_case(std::string_view a, std::string_view b);

@@ -74,6 +74,12 @@ TEST(Arguments, EveryArgumentIsAnOptionOrANameAndEachIsReported)
          {},
          {},
          true},
+        // Help or the version wherever it stands is all the run does; the first one counts.
+        {"help before a name", {"--help", "nosuch.rip"}, "", "", 0, {}, {}, true},
+        {"help after a name and an option", {"A.rip", "/png", "-h"}, "", "", 0, {}, {}, true},
+        {"help among options", {"/?", "/x", "A.rip", "/o"}, "", "", 0, {}, {}, true},
+        {"the version among names", {"A.rip", "--version", "/png"}, "KLARVEN v3.01\n", "", 0},
+        {"the version before help", {"--version", "--help"}, "KLARVEN v3.01\n", "", 0},
         {"an unknown word alone is an unknown option",
          {"--hlep"},
          "",
@@ -267,6 +273,7 @@ TEST(Arguments, EveryArgumentIsAnOptionOrANameAndEachIsReported)
         EXPECT_EQ(r.err, with_folder(c.err, dir.path()));
         if (c.usage) {
             EXPECT_TRUE(contains(r.out, "SYNTAX:") || contains(r.out, "COMMAND ONLY")) << r.out;
+            EXPECT_FALSE(fs::exists(dir / "A.png"));
         } else {
             EXPECT_EQ(r.out, with_folder(c.out, dir.path()));
         }
@@ -274,7 +281,7 @@ TEST(Arguments, EveryArgumentIsAnOptionOrANameAndEachIsReported)
             EXPECT_TRUE(fs::exists(dir / file)) << file;
         }
         // What a `wrote` line says is there.
-        for (size_t at = 0; (at = r.out.find("wrote ", at)) != std::string::npos;) {
+        for (size_t at = 0; !c.usage && (at = r.out.find("wrote ", at)) != std::string::npos;) {
             const size_t end = r.out.find('\n', at);
             const fs::path written = r.out.substr(at + 6, end - at - 6);
             EXPECT_TRUE(fs::exists(written.is_absolute() ? written : dir / written)) << written;

@@ -56,8 +56,8 @@ TEST(Batch, FilesAreConvertedApartAndReportedInOrder)
         EXPECT_EQ(r.out, expected_out) << jobs;
         // The hint comes once, in the order of the files, whichever worker drew the button.
         EXPECT_EQ(r.err,
-                  "klarven: f06.rip uses the 1.54 edition's buttons: add /x to draw them as its "
-                  "artist saw them\nklarven: cannot write 'f15.png': it is not a regular file\n"
+                  "klarven: f06.rip uses the 1.54 edition's buttons: add /x to draw it as its "
+                  "artist saw it\nklarven: cannot write 'f15.png': it is not a regular file\n"
                   "klarven: 15 pictures written, 1 skipped\n")
             << jobs;
         for (const auto& [png, picture] : second_alone) {

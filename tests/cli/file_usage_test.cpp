@@ -17,7 +17,7 @@ struct MessageCase {
 std::string hint(const std::string& file, const std::string& uses)
 {
     return "klarven: " + file + " uses the 1.54 edition's " + uses +
-           ": add /x to draw them as its artist saw them\n";
+           ": add /x to draw it as its artist saw it\n";
 }
 
 void run_cases(const TempFolder& dir, const std::vector<MessageCase>& cases)

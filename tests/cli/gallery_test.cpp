@@ -96,6 +96,36 @@ TEST(Gallery, PagesThumbnailsAndIndexesOfEveryFolder)
     EXPECT_TRUE(contains(root, "2 pictures"));
 }
 
+// Each picture written is shown once at 4:3, a PNG also pixel for pixel; the GIF, an
+// animation, once whichever else is there. The listing is the echo file's, less its note on line
+// ends, which is no truth on a page.
+TEST(Gallery, APageShowsEachPictureOnceAndTheListing)
+{
+    const auto times = [](const std::string& text, const std::string& part) {
+        size_t n = 0;
+        for (size_t at = 0; (at = text.find(part, at)) != std::string::npos; at += part.size()) {
+            ++n;
+        }
+        return n;
+    };
+    const struct {
+        std::vector<std::string> options;
+        size_t pngs, gifs;
+    } cases[] = {{{"/png"}, 2, 0}, {{"/gif"}, 0, 1}, {{"/png", "/gif"}, 2, 1}};
+    for (const auto& c : cases) {
+        const Art art;
+        std::vector<std::string> options = c.options;
+        options.push_back("/html");
+        ASSERT_EQ(art.run(options).code, 0) << c.options.back();
+        const std::string page = art.file("a.html");
+        EXPECT_EQ(times(page, "src=\"a.png\""), c.pngs) << page;
+        EXPECT_EQ(times(page, "src=\"a.gif\""), c.gifs) << page;
+        EXPECT_TRUE(contains(page, "<h2>Listing</h2>\n<pre>=====")) << page;
+        EXPECT_TRUE(contains(page, "decoding filename: A.RIP\n"));
+        EXPECT_FALSE(contains(page, "lines end in"));
+    }
+}
+
 TEST(Gallery, NeedsAFolderAndPictures)
 {
     TempFolder dir;

@@ -377,6 +377,29 @@ TEST_F(RipListingTest, HeadingIsWrittenOnceAcrossTwoFilesOfOneRun)
     EXPECT_EQ(drv.file, "other.rip");   // not upper-cased without a heading
 }
 
+// The heading names the file in upper case, letters beyond ASCII included; bytes that are no
+// UTF-8 stay as they are (and are shown escaped).
+TEST_F(RipListingTest, HeadingNamesTheFileInUpperCase)
+{
+    const struct {
+        const char* name;
+        const char* upper;
+        const char* shown;
+    } cases[] = {
+        {"émile été.rip", "ÉMILE ÉTÉ.RIP", "ÉMILE ÉTÉ.RIP"},
+        {"caf\xe9.rip", "CAF\xe9.RIP", "CAF\\xe9.RIP"},
+    };
+    for (const auto& c : cases) {
+        listing.reset();
+        echo_to_memory();
+        drv.file = c.name;
+        list("H");
+        EXPECT_EQ(drv.file, c.upper);
+        EXPECT_EQ(listing.outfile.memory(),
+                  crlf(heading(c.shown) + known("RIP_HOME", "H", "\n\r")));
+    }
+}
+
 // The colour each byte of `text` was written in, the first time it occurs after `from`.
 std::vector<int16_t> colors_of(const std::string& text, size_t from = 0)
 {

@@ -70,5 +70,24 @@ TEST(CaseFold, PatternsAndNames)
     EXPECT_LT(compare_names_ignoring_case("X.RIP", "X.rip"), 0);
 }
 
+// Upper case is folding turned round: every small letter with a one-to-one partner becomes its
+// capital, whatever the length of either in UTF-8; all else, bytes that are no UTF-8 included,
+// stays.
+TEST(CaseFold, UpperCase)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"city.rip", "CITY.RIP"},
+        {"émile été.rip", "ÉMILE ÉTÉ.RIP"},
+        {"ÿσжա𐐨", "ŸΣЖԱ𐐀"},
+        {"\u0250", "\u2C6F"},                 // two bytes become three
+        {"ß\u0149\u0131", "ß\u0149\u0131"},   // no one-to-one capital: sharp s, 'n, dotless i
+        // "\xff" "a" "\xe9" "b" and a lead byte at the end: the letters only change
+        {"\xff\x61\xe9\x62\xc3", "\xff\x41\xe9\x42\xc3"},
+    };
+    for (auto [in, out] : cases) {
+        EXPECT_EQ(upper_case(in), out) << in;
+    }
+}
+
 }   // namespace
 }   // namespace klarven::test
