@@ -584,16 +584,37 @@ class Player {
 
 // ---- drawing into a canvas, a piece per frame ----
 
+// The view drawing into each canvas: a new view of a canvas ends the one before.
+const canvasViews = new WeakMap();
+
 // Plays `bytes` into `canvas` (made 640 x 480: the picture at 4:3, as the window shows it),
 // a piece each animation frame so the page never stalls. Options: extended, bps (0: at once),
 // onFrame(view) after every frame that drew, onDone(view) when the whole file is drawn,
-// onError(view, error) when the module failed (it is then of no more use: load another).
+// onError(view, error) when the module failed (it is then of no more use: load another),
+// scaleDown (see below).
+//
+// Shown on fewer screen pixels than 640 x 480 (a phone, a thumbnail), the canvas would lose
+// whole rows and columns of the picture, and thin lines with them: the browser's display
+// scaling drops them when kept sharp, and its smooth scaling too below half size. With
+// scaleDown the view gives the canvas as many pixels as it is shown on and scales the picture
+// into them itself, with the browser's best filter; shown at 640 x 480 or more, the canvas stays
+// 640 x 480. The canvas' size on the page must then come from CSS, not from the canvas.
 class ScreenView {
-    constructor(klarven, canvas, bytes, { extended = false, bps = 0, onFrame = null, onDone = null, onError = null } = {}) {
+    constructor(klarven, canvas, bytes,
+        { extended = false, bps = 0, onFrame = null, onDone = null, onError = null, scaleDown = false } = {}) {
+        const before = canvasViews.get(canvas);
+        if (before) {
+            before.stop();
+            before.#observer?.disconnect();
+        }
+        canvasViews.set(canvas, this);
         this.canvas = canvas;
         canvas.width = kScreenWidth;
         canvas.height = kAspectHeight;
         this.context = canvas.getContext('2d');
+        if (scaleDown && typeof ResizeObserver === 'function') {
+            this.#watchSize();
+        }
         this.onFrame = onFrame;
         this.onDone = onDone;
         this.onError = onError;
@@ -638,9 +659,63 @@ class ScreenView {
         }
     }
 
+    #observer = null;
+    #full = null;   // while the canvas is smaller than 640 x 480: the picture at that size
+
+    #watchSize() {
+        // Told of changes in device pixels, so also when the window moves to a screen of another
+        // density; measured in CSS pixels times the density, which an emulated density (as in
+        // the browser's device mode) changes too.
+        this.#observer = new ResizeObserver(([entry]) => {
+            const ratio = globalThis.devicePixelRatio || 1;
+            this.#resize(Math.round(entry.contentRect.width * ratio), Math.round(entry.contentRect.height * ratio));
+        });
+        try {
+            this.#observer.observe(this.canvas, { box: 'device-pixel-content-box' });
+        } catch {
+            this.#observer.observe(this.canvas);   // a browser that does not count device pixels
+        }
+    }
+
+    #resize(shownWidth, shownHeight) {
+        const small = shownWidth > 0 && shownHeight > 0 && (shownWidth < kScreenWidth || shownHeight < kAspectHeight);
+        const width = small ? shownWidth : kScreenWidth;
+        const height = small ? shownHeight : kAspectHeight;
+        if (width === this.canvas.width && height === this.canvas.height) {
+            return;
+        }
+        if (!this.#full) {
+            // The canvas holds the picture so far at 640 x 480.
+            this.#full = document.createElement('canvas');
+            this.#full.width = kScreenWidth;
+            this.#full.height = kAspectHeight;
+            this.#full.getContext('2d').drawImage(this.canvas, 0, 0);
+        }
+        this.canvas.width = width;
+        this.canvas.height = height;
+        if (small) {
+            this.#scaleDown();
+        } else {
+            this.context.drawImage(this.#full, 0, 0);
+            this.#full = null;
+        }
+    }
+
+    #scaleDown() {
+        this.context.imageSmoothingEnabled = true;
+        this.context.imageSmoothingQuality = 'high';
+        this.context.drawImage(this.#full, 0, 0, this.canvas.width, this.canvas.height);
+    }
+
     #show() {
         if (this.player.changed) {
-            this.context.putImageData(new ImageData(this.player.rgba(true), kScreenWidth, kAspectHeight), 0, 0);
+            const image = new ImageData(this.player.rgba(true), kScreenWidth, kAspectHeight);
+            if (this.#full) {
+                this.#full.getContext('2d').putImageData(image, 0, 0);
+                this.#scaleDown();
+            } else {
+                this.context.putImageData(image, 0, 0);
+            }
         }
         this.onFrame?.(this);
         if (this.player.done && this.finished === null) {
@@ -771,6 +846,7 @@ class RipScreen extends RipScreenBase {
             this.view = new ScreenView(this.#klarven, this.canvas, bytes, {
                 extended: this.getAttribute('profile') !== 'default',
                 bps: Number.isFinite(bps) && bps > 0 ? bps : 0,
+                scaleDown: true,
                 onDone: (view) => {
                     this.dispatchEvent(new CustomEvent('rip-done', { detail: { sauce: view.sauce } }));
                     this.#settle.resolve(view);

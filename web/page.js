@@ -63,6 +63,22 @@
         status.classList.toggle('error', error);
     }
 
+    // A time of the line in the unit that reads best: tenths of a second under a minute, then
+    // minutes and seconds, then hours and minutes (64 MB at 1200 bps take 155 hours). Cut, not
+    // rounded, as a clock counts: the time drawn never reads past the whole.
+    function duration(ms) {
+        if (ms < 60000) {
+            return `${(Math.floor(ms / 100) / 10).toFixed(1)} s`;
+        }
+        const seconds = Math.floor(ms / 1000);
+        const minutes = Math.floor(seconds / 60);
+        const two = (n) => String(n).padStart(2, '0');
+        if (minutes < 60) {
+            return `${minutes} min ${two(seconds % 60)} s`;
+        }
+        return `${Math.floor(minutes / 60).toLocaleString('en')} h ${two(minutes % 60)} min`;
+    }
+
     function describe() {
         if (!view) {
             return;
@@ -75,7 +91,7 @@
         const total = view.player.totalTime;
         const time = view.player.done ? total : view.player.lineTime;
         if (bps() > 0 && total > 0) {
-            parts.push(`${(time / 1000).toFixed(1)} s of ${(total / 1000).toFixed(1)} s at ${bps()} bps`);
+            parts.push(`${duration(time)} of ${duration(total)} at ${bps()} bps`);
         }
         const state = screen.dataset.state;
         if (state !== 'drawing') {
@@ -88,7 +104,18 @@
     function setState(state) {
         screen.dataset.state = state;
         $('play').textContent = state === 'drawing' ? 'Pause' : state === 'paused' ? 'Go on' : 'Play';
+        setControls();
         describe();
+    }
+
+    // The buttons that act on the file shown are off while there is none (nothing opened yet, or
+    // the file named in the address could not be had); Save PNG also while the module has failed
+    // on the file, whose picture it would have to draw again.
+    function setControls() {
+        for (const id of ['play', 'step', 'restart']) {
+            $(id).disabled = !view;
+        }
+        $('save').disabled = !view || screen.dataset.state === 'error';
     }
 
     // ---- the picture's size: 4:3, whole multiples of 640 x 480 where they fit ----
@@ -183,6 +210,7 @@
         view = new Klarven.ScreenView(drawer, canvas, file.bytes, {
             extended: profile,
             bps: bps(),
+            scaleDown: true,   // below 1x (a phone) smoothly, every thin line kept
             onFrame: frame,
             onDone: () => setState('done'),
             onError: (_, error) => fail(file, error),
@@ -206,6 +234,7 @@
         view?.stop();
         lister = null;
         screen.dataset.state = 'error';
+        setControls();
         say(`Cannot draw ${file.name}: ${error.message}`, true);
         [drawer, helper] = await Promise.all([Klarven.load(), Klarven.load()]);
         giveIcons();

@@ -110,6 +110,8 @@ test('page from file://: the example, the keys, the remembered profile, and a sc
         assert.equal(hash, nativePicture(example, '/x', '/aspect'));
         assert.match(await page.textContent('#listing-lines'), /decoding filename: DEMO\.RIP/);
         assert.match(await page.textContent('#status'), /demo\.rip: 1,617 bytes/);
+        // At 1x and above the picture's pixels stay sharp.
+        assert.notEqual(await page.evaluate(() => getComputedStyle(document.getElementById('canvas')).imageRendering), 'auto');
         // The listing's sixteen text colours are sixteen colours: none of their rules was lost.
         const colours = await page.evaluate(() => Array.from({ length: 16 }, (_, i) => {
             const span = document.createElement('span');
@@ -160,6 +162,87 @@ test('page from file://: the example, the keys, the remembered profile, and a sc
     } finally {
         await page.closeAll();
         rmSync(dir, { recursive: true, force: true });
+    }
+});
+
+// The vertical lines of a picture of 1-pixel lines every 7 columns (see the phone test) that
+// cannot be seen in `png`, a picture of it shown `png.width` pixels wide: none lit within a
+// pixel of where it falls.
+function linesMissing(png, sharp) {
+    const missing = [];
+    const row = Math.floor(png.height / 2);
+    for (let x = 3; x < 640; x += 7) {
+        const at = Math.floor(((x + 0.5) * png.width) / 640);
+        let brightest = 0;
+        for (let c = Math.max(0, at - 1); c <= Math.min(png.width - 1, at + 1); ++c) {
+            brightest = Math.max(brightest, png.rgba[(row * png.width + c) * 4]);
+        }
+        if (brightest < (sharp ? 255 : 16)) {
+            missing.push(`x ${x}: ${brightest}`);
+        }
+    }
+    return missing;
+}
+
+test('page and <rip-screen> on a phone: a picture shown smaller than it is keeps its thin lines', async () => {
+    const dir = mkdtempSync(join(tmpdir(), 'klarven-phone-'));
+    const at = (x) => x.toString(36).toUpperCase().padStart(2, '0');
+    let lines = '|c0F';
+    for (let x = 3; x < 640; x += 7) {
+        lines += `|L${at(x)}00${at(x)}9Q`;
+    }
+    writeFileSync(join(dir, 'LINES.RIP'), `${lines}\r\n`);
+    const server = await serve(dir, site);
+    try {
+        // 370 CSS pixels for the picture's 640: on a screen of 1 device pixel per CSS pixel it
+        // is scaled smoothly; on one of 3 there are pixels enough and it stays sharp.
+        for (const density of [1, 3]) {
+            const page = await newPage({ viewport: { width: 390, height: 844 }, deviceScaleFactor: density });
+            try {
+                await page.goto(`${server.url}index.html?file=LINES.RIP&speed=instant`);
+                await page.waitForSelector('#screen[data-state=done]');
+                const shown = readPng(await page.locator('#canvas').screenshot());
+                assert.deepEqual(linesMissing(shown, density > 1), [], `the page at ${density}x: ${shown.width} px wide`);
+                await page.evaluate(() => {
+                    const element = document.createElement('rip-screen');
+                    element.style.width = '300px';
+                    element.setAttribute('src', 'LINES.RIP');
+                    document.body.prepend(element);
+                    return element.ready.then(() => true);
+                });
+                const element = readPng(await page.locator('rip-screen').screenshot());
+                assert.deepEqual(linesMissing(element, density > 1), [], `<rip-screen> at ${density}x: ${element.width} px wide`);
+                assertQuiet(page);
+            } finally {
+                await page.closeAll();
+            }
+        }
+    } finally {
+        await server.close();
+        rmSync(dir, { recursive: true, force: true });
+    }
+});
+
+test('page: the status line gives the line time in seconds, minutes or hours as the file needs', async () => {
+    const page = await newPage();
+    try {
+        await page.goto(`${pageUrl}?speed=1200`);
+        await page.waitForFunction(() => klarvenPage.files.length === 1);
+        // At 1200 bps a byte takes 1/120 s.
+        const rows = [[1500, '12.5 s'], [7199, '59.9 s'], [60000, '8 min 20 s'], [4000000, '9 h 15 min']];
+        await page.setInputFiles('#open', rows.map(([size], i) => ({
+            name: `${'ABCD'[i]}.RIP`, mimeType: 'application/octet-stream', buffer: Buffer.alloc(size, 0x20),
+        })));
+        await page.waitForFunction((n) => klarvenPage.files.length === n, rows.length + 1);
+        for (const [i, [size, total]] of rows.entries()) {
+            await page.evaluate((index) => klarvenPage.open(index), i + 1);
+            const line = await page.textContent('#status');
+            const name = `${'ABCD'[i]}.RIP: ${size.toLocaleString('en')} bytes`;
+            assert.match(line, new RegExp(`^${name.replace('.', '\\.')} · \\d+\\.\\d s of ${total} at 1200 bps`), line);
+        }
+        assertQuiet(page);
+    } finally {
+        await page.closeAll();
     }
 });
 
@@ -282,9 +365,19 @@ test('page: damaged and huge files show what can be drawn, the page never stalls
     }
 });
 
-test('page: Save PNG downloads the picture /png writes', async () => {
+test('page: Save PNG downloads the picture /png writes, and is off while there is none', async () => {
     const page = await newPage({ acceptDownloads: true });
+    const server = await serve(site);
     try {
+        // The file named in the address is not there: no picture, nothing to save or play.
+        await page.goto(`${server.url}index.html?file=MISSING.RIP`);
+        await page.waitForFunction(() => /Cannot open MISSING\.RIP: 404/.test(document.getElementById('status').textContent));
+        for (const id of ['save', 'play', 'step', 'restart']) {
+            assert.equal(await page.isDisabled(`#${id}`), true, id);
+        }
+        assert.deepEqual(page.problems.map((p) => p.text), ['Failed to load resource: the server responded with a status of 404 (Not Found)']);
+        page.problems.length = 0;
+
         await page.goto(`${pageUrl}?speed=2400`);
         // Saved while still drawing: the picture saved is the finished one.
         const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save')]);
@@ -294,6 +387,7 @@ test('page: Save PNG downloads the picture /png writes', async () => {
         assertQuiet(page);
     } finally {
         await page.closeAll();
+        await server.close();
     }
 });
 
