@@ -212,6 +212,11 @@ test('page and <rip-screen> on a phone: a picture shown smaller than it is keeps
                 });
                 const element = readPng(await page.locator('rip-screen').screenshot());
                 assert.deepEqual(linesMissing(element, density > 1), [], `<rip-screen> at ${density}x: ${element.width} px wide`);
+                // The window made wide: the picture at 640 x 480 again, every pixel as /png's.
+                await page.setViewportSize({ width: 1400, height: 860 });
+                await page.waitForFunction(() => document.getElementById('canvas').width === 640);
+                assert.equal(await page.evaluate(`(${kCanvasHash})(document.getElementById('canvas'))`),
+                    nativePicture(join(dir, 'LINES.RIP'), '/x', '/aspect'));
                 assertQuiet(page);
             } finally {
                 await page.closeAll();
