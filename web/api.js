@@ -660,7 +660,7 @@ class ScreenView {
     }
 
     #observer = null;
-    #full = null;   // while the canvas is smaller than 640 x 480: the picture at that size
+    #full = null;   // while the canvas is smaller than 640 x 480: the picture at 640 x 480
 
     #watchSize() {
         // Told of changes in device pixels, so also when the window moves to a screen of another

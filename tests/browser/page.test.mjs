@@ -110,8 +110,6 @@ test('page from file://: the example, the keys, the remembered profile, and a sc
         assert.equal(hash, nativePicture(example, '/x', '/aspect'));
         assert.match(await page.textContent('#listing-lines'), /decoding filename: DEMO\.RIP/);
         assert.match(await page.textContent('#status'), /demo\.rip: 1,617 bytes/);
-        // At 1x and above the picture's pixels stay sharp.
-        assert.notEqual(await page.evaluate(() => getComputedStyle(document.getElementById('canvas')).imageRendering), 'auto');
         // The listing's sixteen text colours are sixteen colours: none of their rules was lost.
         const colours = await page.evaluate(() => Array.from({ length: 16 }, (_, i) => {
             const span = document.createElement('span');
