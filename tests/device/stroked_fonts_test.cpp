@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <vector>
 
 namespace klarven::test {
 namespace {
@@ -226,6 +227,49 @@ TEST_F(StrokedFonts, LettersHoldTheirFill)
         EXPECT_LE(fill.right, outline.right) << c.font << " " << c.text << " " << c.size;
         EXPECT_GE(fill.top, outline.top) << c.font << " " << c.text << " " << c.size;
         EXPECT_LE(fill.bottom, outline.bottom) << c.font << " " << c.text << " " << c.size;
+    }
+}
+
+// Fills seeded inside a bold letter with no counter reach all of its inside: once the outside
+// is filled too, none of the background is left within the letter. Outlines whose sides pinch
+// together at a size cut the letter into pockets that a fill stops short of; a fill in colour 0
+// spreads only one way from each run, so it needs the pockets joined more widely still. Seeds
+// are given from the pen along the text and up from the baseline.
+TEST_F(StrokedFonts, BoldLettersFillWhole)
+{
+    register_design_fonts();
+    struct Seed {
+        int u, v;
+    };
+    const struct {
+        int size, fill;
+        const char* text;
+        std::vector<Seed> seeds;
+    } cases[] = {
+        {1, 0, "s", {{8, 16}, {1, 4}}},
+        {1, 0, "s", {{8, 15}, {9, 6}, {2, 3}}},
+        {2, 4, "s", {{9, 1}}},
+        {3, 14, "s", {{8, 20}}},
+        {3, 14, "\xa1", {{2, 10}, {6, 30}}},   // the accented i: its stem and its accent
+    };
+    for (const auto& c : cases) {
+        setfillstyle(1, 1);
+        bar(0, 0, kScreenWidth - 1, kScreenHeight - 1);
+        settextstyle(10, 0, c.size);
+        setcolor(15);
+        outtextxy(200, 60, c.text);
+        const int baseline = 60 + textheight(c.text);
+        setfillstyle(1, c.fill);
+        for (const Seed& s : c.seeds) {
+            ASSERT_NE(pixel(200 + s.u, baseline - s.v), 15) << c.text << " " << c.size;
+            floodfill(200 + s.u, baseline - s.v, 15);
+        }
+        setfillstyle(1, 2);
+        floodfill(0, 0, 15);
+        const Box left = box_of(1);
+        EXPECT_GT(left.left, left.right)
+            << c.text << " " << c.size << ": background left inside at " << left.left << ","
+            << left.top;
     }
 }
 
