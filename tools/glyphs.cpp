@@ -2,7 +2,8 @@
 // corpus draws (text commands, button labels, text runs) is drawn again alone, and inside its
 // box each pixel of its ink, and each pixel where the screenshot shows the text's colour, is
 // compared. The figures go per font and per character; where a flood fill is seeded inside a
-// text's letters, whether it stayed inside them.
+// text's letters, whether it stayed inside them and whether it covered as much as the
+// screenshot shows in its colour there.
 //
 //   klarven_glyphs CORPUS_DIR [--plain] [--font N] [--chars] [--file NAME] [--texts]
 //                  [--shifts] [--samples FILE] [--fills] [--dump DIR] [--cells]
@@ -14,7 +15,7 @@
 //   --texts     a line for every text measured: where, how, and its pixels wrong
 //   --shifts    a line for every text: the shift of each character that fits the screenshot best
 //   --samples F writes every horizontal text and the screenshot around it into F, for fitting
-//   --fills     a line for every fill seeded inside a text
+//   --fills     a line for every fill seeded inside a text, saying if it ran out or stopped short
 //   --dump DIR  for every text measured, DIR/FILE-NNN-fF.png: the screenshot's box, ours, and
 //               their difference (red: ours only, blue: the screenshot's only), 4 times as large
 //   --cells     the 8 x 8 cells of the bitmap font as the screenshots show them: per character,
@@ -178,6 +179,36 @@ void observe_fill(int x, int y, int /*border*/)
     viewporttype view;
     getviewsettings(&view);
     run.fills.push_back({run.command, view.left + x, view.top + y, {}, 0});
+}
+
+// The pixels of `pic` inside `box` that show the colour of (x, y) and join it, side by side:
+// the area a fill seeded there shows at the end.
+long area_at(const Picture& pic, int x, int y, const Box& box)
+{
+    auto colour = [&](int p) {
+        const uint8_t* c = &pic.rgb[size_t(p) * 3];
+        return (c[0] << 16) | (c[1] << 8) | c[2];
+    };
+    const int want = colour(y * kW + x);
+    std::vector<bool> seen(size_t(kPixels), false);
+    std::vector<int> todo{y * kW + x};
+    seen[size_t(todo[0])] = true;
+    long n = 0;
+    while (!todo.empty()) {
+        const int p = todo.back();
+        todo.pop_back();
+        ++n;
+        const int px = p % kW, py = p / kW;
+        const int next[4][2] = {{px - 1, py}, {px + 1, py}, {px, py - 1}, {px, py + 1}};
+        for (const auto& q : next) {
+            const int i = q[1] * kW + q[0];
+            if (box.contains(q[0], q[1]) && !seen[size_t(i)] && colour(i) == want) {
+                seen[size_t(i)] = true;
+                todo.push_back(i);
+            }
+        }
+    }
+    return n;
 }
 
 bool read_png(const fs::path& path, Picture& pic)
@@ -420,12 +451,26 @@ void measure_file(const Settings& o, const fs::path& path, const Picture& ref, R
             const bool escaped = f.pixels > 0 && (!t.box.contains(f.extent.x0, f.extent.y0) ||
                                                   !t.box.contains(f.extent.x1, f.extent.y1));
             res.fills_escaped += escaped;
+            // One that stayed inside may still stop short: at the end, the area of the seed's
+            // colour around it, within the text's box, is smaller in our picture than in the
+            // screenshot (a pinched outline cuts the letter into pockets).
+            const long ours_area = area_at(ours, f.x, f.y, t.box);
+            const long their_area = area_at(ref, f.x, f.y, t.box);
+            const bool short_of =
+                !escaped && their_area - ours_area >= 4 && ours_area * 10 < their_area * 9;
+            res.fills_short += short_of;
             if (o.fills) {
-                std::printf("%-10s font %2d size %2d '%s' in '%s' at %d,%d: %ld px%s\n",
+                char area[128] = "";
+                if (short_of) {
+                    std::snprintf(area, sizeof area,
+                                  ", stopped short: %ld px of its colour there, the screenshot %ld",
+                                  ours_area, their_area);
+                }
+                std::printf("%-10s font %2d size %2d '%s' in '%s' at %d,%d: %ld px%s%s\n",
                             name.c_str(), t.font, t.size,
                             printable_text(std::string(1, t.text[size_t(k)])).c_str(),
                             printable_text(t.text).c_str(), f.x, f.y, f.pixels,
-                            escaped ? ", ran out of the text" : "");
+                            escaped ? ", ran out of the text" : "", area);
             }
             break;
         }

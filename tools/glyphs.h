@@ -126,7 +126,7 @@ struct Results {
     std::map<std::pair<int, int>, Tally> by_font_size;
     std::map<std::pair<int, unsigned char>, Tally> by_char;
     std::map<std::pair<int, std::string>, Tally> by_font_file;
-    long fills_in_text = 0, fills_escaped = 0;
+    long fills_in_text = 0, fills_escaped = 0, fills_short = 0;
 };
 
 // The pixels `text` changes when drawn with the current settings at (x, y) with horizontal

@@ -327,8 +327,10 @@ void print_results(const Settings& o, const Results& res, int files)
         all.add(t);
     }
     print_tally("all", all);
-    std::printf("fills seeded inside letters: %ld, of which %ld ran out of the text\n",
-                res.fills_in_text, res.fills_escaped);
+    std::printf(
+        "fills seeded inside letters: %ld, of which %ld ran out of the text and %ld stopped "
+        "short of the screenshot's area\n",
+        res.fills_in_text, res.fills_escaped, res.fills_short);
     if (o.font >= 0) {
         std::printf("\n");
         print_tally_head("size");
