@@ -25,6 +25,7 @@
 #include "app/run.h"
 #include "app/run_mode.h"
 #include "app/screens.h"
+#include "archive/archive.h"
 #include "console/console.h"
 #include "console/messages.h"
 #include "console/printable.h"
@@ -291,6 +292,10 @@ std::vector<Match> run_matches(std::vector<std::string>& unmatched)
                 matches.push_back(std::move(m));
             }
         }
+    }
+    // Without libarchive, files that may be archives were taken for screen files.
+    if (const std::string why = archive_library_error(); !why.empty()) {
+        unmatched.push_back("archives cannot be read: " + why);
     }
     return matches;
 }

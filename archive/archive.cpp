@@ -5,11 +5,16 @@
 // paths, and the decompressors that hand the bytes to an outside program are never asked for.
 // An archive is opened afresh for every member read; libarchive skips the entries before it
 // (for a ZIP file by its central directory, without unpacking them).
+//
+// The library is loaded the first time a file could be an archive, not when the program
+// starts: it and the libraries it brings (libxml2 and ICU among them) take longer to load than
+// a small screen file takes to draw, and most runs never meet an archive.
 #include "archive/archive.h"
 
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <locale.h>
 #include <sys/stat.h>
@@ -26,30 +31,98 @@ namespace {
 
 constexpr size_t kBlock = 64 * 1024;
 
+// The functions of libarchive this file calls.
+#define KLARVEN_LIBARCHIVE_FUNCTIONS(X)                                                            \
+    X(archive_entry_filetype)                                                                      \
+    X(archive_entry_hardlink)                                                                      \
+    X(archive_entry_is_encrypted)                                                                  \
+    X(archive_entry_pathname)                                                                      \
+    X(archive_entry_pathname_utf8)                                                                 \
+    X(archive_entry_size)                                                                          \
+    X(archive_entry_size_is_set)                                                                   \
+    X(archive_entry_symlink)                                                                       \
+    X(archive_error_string)                                                                        \
+    X(archive_format)                                                                              \
+    X(archive_read_data)                                                                           \
+    X(archive_read_free)                                                                           \
+    X(archive_read_new)                                                                            \
+    X(archive_read_next_header)                                                                    \
+    X(archive_read_open_fd)                                                                        \
+    X(archive_read_support_filter_bzip2)                                                           \
+    X(archive_read_support_filter_compress)                                                        \
+    X(archive_read_support_filter_gzip)                                                            \
+    X(archive_read_support_filter_lz4)                                                             \
+    X(archive_read_support_filter_lzip)                                                            \
+    X(archive_read_support_filter_lzma)                                                            \
+    X(archive_read_support_filter_xz)                                                              \
+    X(archive_read_support_filter_zstd)                                                            \
+    X(archive_read_support_format_7zip)                                                            \
+    X(archive_read_support_format_cab)                                                             \
+    X(archive_read_support_format_cpio)                                                            \
+    X(archive_read_support_format_iso9660)                                                         \
+    X(archive_read_support_format_lha)                                                             \
+    X(archive_read_support_format_rar)                                                             \
+    X(archive_read_support_format_rar5)                                                            \
+    X(archive_read_support_format_tar)                                                             \
+    X(archive_read_support_format_zip)
+
+struct Libarchive {
+#define KLARVEN_POINTER(name) decltype(&::name) name = nullptr;
+    KLARVEN_LIBARCHIVE_FUNCTIONS(KLARVEN_POINTER)
+#undef KLARVEN_POINTER
+};
+
+// libarchive's functions, set by load_libarchive(): only code that runs after it succeeded
+// calls them.
+Libarchive lib;
+
+bool load_tried = false;
+
+// Why libarchive cannot be loaded, or "" once it is.
+const std::string& load_libarchive()
+{
+    load_tried = true;
+    static const std::string failed = [] {
+        void* handle = dlopen(KLARVEN_LIBARCHIVE_SONAME, RTLD_NOW | RTLD_LOCAL);
+        if (handle == nullptr) {
+            return std::string(dlerror());
+        }
+#define KLARVEN_LOOK_UP(name)                                                                      \
+    lib.name = reinterpret_cast<decltype(lib.name)>(dlsym(handle, #name));                         \
+    if (lib.name == nullptr) {                                                                     \
+        return std::string(KLARVEN_LIBARCHIVE_SONAME " has no " #name);                            \
+    }
+        KLARVEN_LIBARCHIVE_FUNCTIONS(KLARVEN_LOOK_UP)
+#undef KLARVEN_LOOK_UP
+        return std::string();
+    }();
+    return failed;
+}
+
 // A reader of every format and filter KLARVEN reads, or nullptr when there is no memory.
 struct archive* new_reader()
 {
-    struct archive* a = archive_read_new();
+    struct archive* a = lib.archive_read_new();
     if (a == nullptr) {
         return nullptr;
     }
-    archive_read_support_filter_bzip2(a);
-    archive_read_support_filter_compress(a);
-    archive_read_support_filter_gzip(a);
-    archive_read_support_filter_lz4(a);
-    archive_read_support_filter_lzip(a);
-    archive_read_support_filter_lzma(a);
-    archive_read_support_filter_xz(a);
-    archive_read_support_filter_zstd(a);
-    archive_read_support_format_7zip(a);
-    archive_read_support_format_cab(a);
-    archive_read_support_format_cpio(a);
-    archive_read_support_format_iso9660(a);
-    archive_read_support_format_lha(a);
-    archive_read_support_format_rar(a);
-    archive_read_support_format_rar5(a);
-    archive_read_support_format_tar(a);
-    archive_read_support_format_zip(a);
+    lib.archive_read_support_filter_bzip2(a);
+    lib.archive_read_support_filter_compress(a);
+    lib.archive_read_support_filter_gzip(a);
+    lib.archive_read_support_filter_lz4(a);
+    lib.archive_read_support_filter_lzip(a);
+    lib.archive_read_support_filter_lzma(a);
+    lib.archive_read_support_filter_xz(a);
+    lib.archive_read_support_filter_zstd(a);
+    lib.archive_read_support_format_7zip(a);
+    lib.archive_read_support_format_cab(a);
+    lib.archive_read_support_format_cpio(a);
+    lib.archive_read_support_format_iso9660(a);
+    lib.archive_read_support_format_lha(a);
+    lib.archive_read_support_format_rar(a);
+    lib.archive_read_support_format_rar5(a);
+    lib.archive_read_support_format_tar(a);
+    lib.archive_read_support_format_zip(a);
     return a;
 }
 
@@ -176,7 +249,7 @@ private:
 // Why libarchive failed on `a`, as it says; "it is damaged" when it says nothing.
 std::string failure(struct archive* a)
 {
-    const char* text = archive_error_string(a);
+    const char* text = lib.archive_error_string(a);
     return text != nullptr && *text != '\0' ? text : "it is damaged";
 }
 
@@ -186,7 +259,7 @@ public:
     ~Reader()
     {
         if (a_ != nullptr) {
-            archive_read_free(a_);
+            lib.archive_read_free(a_);
         }
         if (fd_ >= 0) {
             ::close(fd_);
@@ -204,12 +277,16 @@ public:
         if (archives_only && !may_be_archive(fd_)) {
             return false;
         }
+        if (const std::string& failed = load_libarchive(); !failed.empty()) {
+            reason_ = "archives cannot be read: " + failed;
+            return false;
+        }
         a_ = new_reader();
         if (a_ == nullptr) {
             reason_ = std::strerror(ENOMEM);
             return false;
         }
-        if (archive_read_open_fd(a_, fd_, kBlock) != ARCHIVE_OK) {
+        if (lib.archive_read_open_fd(a_, fd_, kBlock) != ARCHIVE_OK) {
             reason_ = why();
             return false;
         }
@@ -219,7 +296,7 @@ public:
     struct archive_entry* next()
     {
         struct archive_entry* entry = nullptr;
-        const int r = archive_read_next_header(a_, &entry);
+        const int r = lib.archive_read_next_header(a_, &entry);
         if (r == ARCHIVE_OK || r == ARCHIVE_WARN) {
             return entry;
         }
@@ -229,7 +306,7 @@ public:
         return nullptr;
     }
     // Whether the bytes were taken for a format at all.
-    bool recognised() const { return archive_format(a_) != 0; }
+    bool recognised() const { return lib.archive_format(a_) != 0; }
     std::string why() const { return failure(a_); }
     const std::string& reason() const { return reason_; }
     struct archive* get() const { return a_; }
@@ -250,20 +327,21 @@ private:
 
 std::string entry_name(struct archive_entry* entry)
 {
-    if (const char* name = archive_entry_pathname(entry)) {
+    if (const char* name = lib.archive_entry_pathname(entry)) {
         return name;
     }
     // A name the locale cannot show: its UTF-8 form.
-    const char* utf8 = archive_entry_pathname_utf8(entry);
+    const char* utf8 = lib.archive_entry_pathname_utf8(entry);
     return utf8 != nullptr ? utf8 : "";
 }
 
 ArchiveEntry::Kind entry_kind(struct archive_entry* entry)
 {
-    if (archive_entry_hardlink(entry) != nullptr || archive_entry_symlink(entry) != nullptr) {
+    if (lib.archive_entry_hardlink(entry) != nullptr ||
+        lib.archive_entry_symlink(entry) != nullptr) {
         return ArchiveEntry::Kind::Link;
     }
-    switch (archive_entry_filetype(entry)) {
+    switch (lib.archive_entry_filetype(entry)) {
     case AE_IFREG: return ArchiveEntry::Kind::File;
     case AE_IFDIR: return ArchiveEntry::Kind::Folder;
     case AE_IFLNK: return ArchiveEntry::Kind::Link;
@@ -272,6 +350,11 @@ ArchiveEntry::Kind entry_kind(struct archive_entry* entry)
 }
 
 }   // namespace
+
+std::string archive_library_error()
+{
+    return load_tried ? load_libarchive() : std::string();
+}
 
 bool list_archive(const std::string& path, ArchiveListing& out)
 {
@@ -290,9 +373,9 @@ bool list_archive(const std::string& path, ArchiveListing& out)
         ArchiveEntry e;
         e.name = entry_name(entry);
         e.kind = entry_kind(entry);
-        e.encrypted = archive_entry_is_encrypted(entry) != 0;
-        e.size_known = archive_entry_size_is_set(entry) != 0;
-        e.size = e.size_known ? static_cast<uint64_t>(archive_entry_size(entry)) : 0;
+        e.encrypted = lib.archive_entry_is_encrypted(entry) != 0;
+        e.size_known = lib.archive_entry_size_is_set(entry) != 0;
+        e.size = e.size_known ? static_cast<uint64_t>(lib.archive_entry_size(entry)) : 0;
         e.index = index;
         out.entries.push_back(std::move(e));
     }
@@ -342,7 +425,7 @@ size_t ArchiveSource::read(uint8_t* to, size_t size)
         // All that may be given was given: one byte more means the member unpacks to more,
         // and reading to its end lets the archive check what it was given (its CRC).
         uint8_t probe = 0;
-        const la_ssize_t n = archive_read_data(archive_, &probe, 1);
+        const la_ssize_t n = lib.archive_read_data(archive_, &probe, 1);
         if (n > 0) {
             error_ = too_large_;
         } else if (n < 0) {
@@ -352,7 +435,7 @@ size_t ArchiveSource::read(uint8_t* to, size_t size)
         return 0;
     }
     const size_t want = left_ < size ? static_cast<size_t>(left_) : size;
-    const la_ssize_t n = archive_read_data(archive_, to, want);
+    const la_ssize_t n = lib.archive_read_data(archive_, to, want);
     if (n < 0) {
         error_ = failure(archive_);
         ended_ = true;
@@ -369,7 +452,7 @@ size_t ArchiveSource::read(uint8_t* to, size_t size)
 void ArchiveSource::close()
 {
     if (archive_ != nullptr) {
-        archive_read_free(archive_);
+        lib.archive_read_free(archive_);
         archive_ = nullptr;
     }
     if (fd_ >= 0) {
@@ -389,13 +472,14 @@ bool read_archive_member(const std::string& path,
     }
     while (struct archive_entry* entry = reader.next()) {
         if (entry_kind(entry) != ArchiveEntry::Kind::File ||
-            archive_entry_is_encrypted(entry) != 0 || !wanted(entry_name(entry))) {
+            lib.archive_entry_is_encrypted(entry) != 0 || !wanted(entry_name(entry))) {
             continue;
         }
         bytes.resize(most);
         size_t got = 0;
         while (got < most) {
-            const la_ssize_t n = archive_read_data(reader.get(), bytes.data() + got, most - got);
+            const la_ssize_t n =
+                lib.archive_read_data(reader.get(), bytes.data() + got, most - got);
             if (n <= 0) {
                 break;
             }

@@ -35,6 +35,10 @@ struct ArchiveListing {
 // holds no entry at all (an empty tar's zero blocks) is not taken for one.
 bool list_archive(const std::string& path, ArchiveListing& out);
 
+// Why no archive can be read on this machine (libarchive, loaded the first time a file could
+// be an archive, could not be), or "" when it could or was not needed yet.
+std::string archive_library_error();
+
 // The bytes of one member, unpacked as they are read. At most `most` bytes are given: a member
 // that unpacks to more ends there, and error() then says `too_large`.
 class ArchiveSource : public ByteSource {

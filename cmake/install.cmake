@@ -73,4 +73,11 @@ set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/deb-staging.cmake)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# libarchive is loaded by name at run time, so dpkg-shlibdeps cannot see it: its package is
+# the one that holds the library the build found.
+execute_process(COMMAND dpkg-query -S ${ARCHIVE_LIBDIR}/${KLARVEN_LIBARCHIVE_SONAME}
+    OUTPUT_VARIABLE libarchive_owner RESULT_VARIABLE libarchive_query ERROR_QUIET)
+if(libarchive_query EQUAL 0 AND libarchive_owner MATCHES "^([^:,]+)")
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS ${CMAKE_MATCH_1})
+endif()
 include(CPack)
