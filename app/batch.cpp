@@ -38,6 +38,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <tuple>
 
 #include "console/console.h"
 #include "console/exit.h"
@@ -567,13 +568,28 @@ BatchResult run_batch(const std::vector<BatchFile>& files, int workers, const Ba
         }
     }
     // The largest files are handed out first, so that the last one to finish is not a large
-    // file begun late while the other workers wait.
+    // file begun late while the other workers wait. The members of an archive go together, as
+    // large as their largest, in the order they are stored.
+    std::map<std::string, uint64_t> largest_member;
+    for (const BatchFile& file : files) {
+        if (!file.archive.empty()) {
+            uint64_t& largest = largest_member[file.archive];
+            largest = std::max(largest, file.size);
+        }
+    }
+    std::vector<uint64_t> weight(files.size());
     std::vector<size_t> order(files.size());
     for (size_t i = 0; i < order.size(); ++i) {
+        weight[i] = files[i].archive.empty() ? files[i].size : largest_member[files[i].archive];
         order[i] = i;
     }
-    std::stable_sort(order.begin(), order.end(),
-                     [&](size_t a, size_t b) { return files[a].size > files[b].size; });
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        if (weight[a] != weight[b]) {
+            return weight[a] > weight[b];
+        }
+        return std::tie(files[a].archive, files[a].entry) <
+               std::tie(files[b].archive, files[b].entry);
+    });
     std::vector<bool> given(files.size());
     Workers pool(steps);
     Progress progress(steps.progress, files.size());

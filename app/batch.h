@@ -14,6 +14,11 @@ namespace klarven {
 struct BatchFile {
     std::string name;    // for messages
     uint64_t size = 0;   // its size: the largest files are converted first
+    // A member of an archive: the archive and its entry. An archive's members are handed out
+    // together, in the order they are stored, so that each worker reads on through the archive
+    // from the member it read last.
+    std::string archive{};
+    size_t entry = 0;
     // The files its conversion writes. Two files that write the same one are converted one
     // after the other, in their order, so the rules for a file written earlier in the run
     // hold as in a run without workers.

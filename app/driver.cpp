@@ -315,7 +315,8 @@ int convert_batch(const RunMode& mode, const std::vector<Match>& matches,
 {
     std::vector<BatchFile> files;
     for (const Match& match : matches) {
-        files.push_back({match.path(), match.size, export_targets(match), files_asked()});
+        files.push_back({match.path(), match.size, match.archive, match.entry,
+                         export_targets(match), files_asked()});
     }
     const int workers = run_args.jobs > 0 ? run_args.jobs : default_workers();
     const Options start_options = opt;

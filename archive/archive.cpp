@@ -3,8 +3,10 @@
 // Only formats that are containers of files are read, and only decompressors built into the
 // library: the text-based mtree format would take some plain screen files for listings of
 // paths, and the decompressors that hand the bytes to an outside program are never asked for.
-// An archive is opened afresh for every member read; libarchive skips the entries before it
-// (for a ZIP file by its central directory, without unpacking them).
+// libarchive reads an archive from its start and has no way to go to an entry: a member is read
+// by walking the entries before it (reading past them, for a compressed tar unpacking them).
+// The reader of the last member read is kept, so members read in the order they are stored
+// cost one walk through the archive in all.
 //
 // The library is loaded the first time a file could be an archive, not when the program
 // starts: it and the libraries it brings (libxml2 and ICU among them) take longer to load than
@@ -22,6 +24,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -83,6 +86,10 @@ const std::string& load_libarchive()
 {
     load_tried = true;
     static const std::string failed = [] {
+        // libarchive gives each entry's time through localtime(), and while TZ is not set the C
+        // library reads /etc/localtime again for every call: walking the entries of a large
+        // archive spent most of its time there. The same zone, named, is read once.
+        ::setenv("TZ", ":/etc/localtime", 0);
         void* handle = dlopen(KLARVEN_LIBARCHIVE_SONAME, RTLD_NOW | RTLD_LOCAL);
         if (handle == nullptr) {
             return std::string(dlerror());
@@ -292,12 +299,16 @@ public:
         }
         return true;
     }
+    // Reads on from the reader kept by the last member read of the same archive, when it
+    // stands on an entry before `index`. False when there is none such.
+    bool resume(const std::string& path, size_t index);
     // The next entry; nullptr at the end or on an error (reason() is then set).
     struct archive_entry* next()
     {
         struct archive_entry* entry = nullptr;
         const int r = lib.archive_read_next_header(a_, &entry);
         if (r == ARCHIVE_OK || r == ARCHIVE_WARN) {
+            ++entries_read_;
             return entry;
         }
         if (r != ARCHIVE_EOF) {
@@ -305,6 +316,8 @@ public:
         }
         return nullptr;
     }
+    // How many entries next() gave: the index of the next one.
+    size_t entries_read() const { return entries_read_; }
     // Whether the bytes were taken for a format at all.
     bool recognised() const { return lib.archive_format(a_) != 0; }
     std::string why() const { return failure(a_); }
@@ -322,8 +335,60 @@ public:
 private:
     struct archive* a_ = nullptr;
     int fd_ = -1;
+    size_t entries_read_ = 0;
     std::string reason_;
 };
+
+// The reader of the member read last, kept when that member was read without a fault: members
+// are mostly read in the order they are stored, and reading on from there spares walking every
+// entry before the next one again (reading past them, for a compressed tar unpacking them),
+// which made a large archive cost the square of its members. It belongs to the process that
+// opened it, since a worker forked later shares the position of its file.
+struct KeptReader {
+    struct archive* a = nullptr;
+    int fd = -1;
+    pid_t owner = 0;
+    std::string path;
+    struct stat st {};   // the file it reads, as it was when the member was opened
+    size_t index = 0;    // the entry it stands on
+
+    void drop()
+    {
+        if (a != nullptr && owner == ::getpid()) {
+            lib.archive_read_free(a);
+        }
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        a = nullptr;
+        fd = -1;
+    }
+};
+
+KeptReader kept;
+
+// Whether `now` is the same file, unchanged, as `then`.
+bool same_file(const struct stat& now, const struct stat& then)
+{
+    return now.st_dev == then.st_dev && now.st_ino == then.st_ino && now.st_size == then.st_size &&
+           now.st_mtim.tv_sec == then.st_mtim.tv_sec && now.st_mtim.tv_nsec == then.st_mtim.tv_nsec;
+}
+
+bool Reader::resume(const std::string& path, size_t index)
+{
+    struct stat st {};
+    if (kept.a == nullptr || kept.owner != ::getpid() || kept.path != path || kept.index >= index ||
+        ::stat(path.c_str(), &st) != 0 || !same_file(st, kept.st)) {
+        kept.drop();
+        return false;
+    }
+    a_ = kept.a;
+    fd_ = kept.fd;
+    entries_read_ = kept.index + 1;
+    kept.a = nullptr;
+    kept.fd = -1;
+    return true;
+}
 
 std::string entry_name(struct archive_entry* entry)
 {
@@ -392,12 +457,12 @@ bool ArchiveSource::open(const std::string& path, size_t index, const std::strin
     close();
     const Utf8Names names;
     Reader reader;
-    if (!reader.open(path)) {
+    if (!reader.resume(path, index) && !reader.open(path)) {
         error = reader.reason();
         return false;
     }
     struct archive_entry* entry = nullptr;
-    for (size_t i = 0; i <= index; ++i) {
+    while (reader.entries_read() <= index) {
         entry = reader.next();
         if (entry == nullptr) {
             error = !reader.reason().empty() ? reader.reason() : "the archive has changed";
@@ -409,6 +474,8 @@ bool ArchiveSource::open(const std::string& path, size_t index, const std::strin
         return false;
     }
     reader.release(archive_, fd_);
+    path_ = path;
+    index_ = index;
     left_ = most;
     too_large_ = too_large;
     error_.clear();
@@ -451,6 +518,13 @@ size_t ArchiveSource::read(uint8_t* to, size_t size)
 
 void ArchiveSource::close()
 {
+    struct stat st {};
+    if (archive_ != nullptr && error_.empty() && ::fstat(fd_, &st) == 0) {
+        kept.drop();
+        kept = KeptReader{archive_, fd_, ::getpid(), path_, st, index_};
+        archive_ = nullptr;
+        fd_ = -1;
+    }
     if (archive_ != nullptr) {
         lib.archive_read_free(archive_);
         archive_ = nullptr;

@@ -59,6 +59,8 @@ private:
     void close();
     ::archive* archive_ = nullptr;
     int fd_ = -1;
+    std::string path_;    // the archive
+    size_t index_ = 0;    // the member's entry
     uint64_t left_ = 0;   // bytes that may still be given
     std::string too_large_;
     std::string error_;

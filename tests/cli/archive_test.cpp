@@ -1,5 +1,6 @@
 // Archives and folder trees as inputs, through the built program: members drawn as the files
 // they hold, in every mode, their icons, and archives made to do harm.
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -51,6 +52,12 @@ TEST(Archives, MembersAreDrawnAsTheFilesTheyHold)
     write_file(dir / "pack.dat", zip);   // an archive by its content, whatever its name
     write_file(dir / "old.lzh", support::lha_file({{"A.RIP", kScreens.at("A.RIP")},
                                                    {"B.rip", kScreens.at("B.rip")}}));
+    // Stored in the reverse of name order: read one after the other in one process, the later
+    // names come first in the archive.
+    write_file(dir / "back.zip",
+               support::zip_file({{.name = "C.ans", .data = kScreens.at("C.ans")},
+                                  {.name = "B.rip", .data = kScreens.at("B.rip")},
+                                  {.name = "A.RIP", .data = kScreens.at("A.RIP")}}));
     write_file(dir / "old.tar", support::v7_tar_file({{"A.RIP", kScreens.at("A.RIP")}}));
     write_file(dir / "sfx.exe", "not an archive at its start" + zip);   // found by its end
     write_file(dir / "screen.zip", kScreens.at("A.RIP"));   // a screen file, whatever its name
@@ -62,6 +69,10 @@ TEST(Archives, MembersAreDrawnAsTheFilesTheyHold)
     } cases[] = {
         {{"pack.zip", "/png", "/out", "o"},
          {{"o/pack/A.png", "A.RIP"}, {"o/pack/x/B.png", "B.rip"}, {"o/pack/x/C.png", "C.ans"}}},
+        {{"pack.zip", "/png", "/j", "1", "/out", "o"},
+         {{"o/pack/A.png", "A.RIP"}, {"o/pack/x/B.png", "B.rip"}, {"o/pack/x/C.png", "C.ans"}}},
+        {{"back.zip", "/png", "/j", "1", "/out", "o"},
+         {{"o/back/A.png", "A.RIP"}, {"o/back/B.png", "B.rip"}, {"o/back/C.png", "C.ans"}}},
         {{"pack.zip/x/*.rip", "/png", "/out", "o"}, {{"o/pack/x/B.png", "B.rip"}}},
         {{"pack.zip/**/c.ANS", "/png", "/out", "o"}, {{"o/pack/x/C.png", "C.ans"}}},
         {{"pack.dat", "/png", "/out", "o"},
@@ -100,6 +111,26 @@ TEST(Archives, EveryModeReadsMembers)
     EXPECT_EQ(gif.code, 0) << gif.err;
     EXPECT_EQ(gif.out, "wrote o/pack/x/A.gif\n");
     EXPECT_EQ(read_file(dir / "o/pack/x/A.gif").substr(0, 6), "GIF89a");
+}
+
+// Members are read in name order, whatever order the archive stores them in: a listing of
+// an archive that stores them the other way round is that of one that stores them in order.
+TEST(Archives, MembersAreReadInAnyOrderTheyAreStoredIn)
+{
+    TempFolder dir;
+    std::vector<ZipMember> members = {{.name = "A.RIP", .data = kScreens.at("A.RIP")},
+                                      {.name = "B.rip", .data = kScreens.at("B.rip")},
+                                      {.name = "C.ans", .data = kScreens.at("C.ans")}};
+    write_file(dir / "in/pack.zip", support::zip_file(members));
+    std::reverse(members.begin(), members.end());
+    write_file(dir / "back/pack.zip", support::zip_file(members));
+
+    const Result in_order = run_program({.args = {"pack.zip", "/o"}, .dir = dir / "in"});
+    const Result reversed = run_program({.args = {"pack.zip", "/o"}, .dir = dir / "back"});
+    EXPECT_EQ(reversed.code, 0) << reversed.err;
+    EXPECT_TRUE(contains(in_order.out, "RIP_LINE"));
+    EXPECT_EQ(reversed.out, in_order.out);
+    EXPECT_EQ(reversed.err, in_order.err);
 }
 
 // An 8 x 8 icon in colour `color`.
