@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <iterator>
 
+#include "base/utf8.h"
+
 namespace klarven {
 
 namespace {
@@ -197,32 +199,14 @@ constexpr char32_t kRawByte = 0x110000;
 // The character at `at`, which moves past it.
 char32_t next_char(std::string_view text, size_t& at)
 {
-    const auto lead = static_cast<uint8_t>(text[at]);
-    if (lead < 0x80) {
-        ++at;
-        return lead;
-    }
-    // The lead byte gives the length; overlong forms, surrogates and values past the last
-    // code point are no characters.
-    const size_t length = lead >= 0xC2 && lead < 0xE0   ? 2
-                          : lead >= 0xE0 && lead < 0xF0 ? 3
-                          : lead >= 0xF0 && lead < 0xF5 ? 4
-                                                        : 0;
-    char32_t c = lead & (0x7F >> length);
-    bool valid = length != 0 && at + length <= text.size();
-    for (size_t k = 1; valid && k < length; ++k) {
-        const auto next = static_cast<uint8_t>(text[at + k]);
-        valid = (next & 0xC0) == 0x80;
-        c = (c << 6) | (next & 0x3F);
-    }
-    valid = valid && (length != 3 || (c >= 0x800 && (c < 0xD800 || c > 0xDFFF))) &&
-            (length != 4 || (c >= 0x10000 && c <= 0x10FFFF));
-    if (!valid) {
-        ++at;
-        return kRawByte + lead;
+    uint32_t cp = 0;
+    const size_t length =
+        utf8_sequence(reinterpret_cast<const uint8_t*>(text.data()) + at, text.size() - at, cp);
+    if (length == 0) {
+        return kRawByte + static_cast<uint8_t>(text[at++]);
     }
     at += length;
-    return c;
+    return cp;
 }
 
 char32_t next_folded(std::string_view text, size_t& at)
@@ -266,20 +250,6 @@ char32_t capital_of(char32_t c)
         }
     }
     return c;
-}
-
-void append_utf8(std::string& out, char32_t c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-        return;
-    }
-    const int length = c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
-    static constexpr uint8_t kLead[] = {0, 0, 0xC0, 0xE0, 0xF0};
-    out += static_cast<char>(kLead[length] | (c >> (6 * (length - 1))));
-    for (int k = length - 2; k >= 0; --k) {
-        out += static_cast<char>(0x80 | ((c >> (6 * k)) & 0x3F));
-    }
 }
 
 }   // namespace
